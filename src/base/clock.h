@@ -1,0 +1,32 @@
+// The one clock of the program: local time in production, settable in tests.
+#pragma once
+
+namespace tolvan {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double Now() const = 0;  // local date-time as a date serial
+};
+
+class LocalClock : public Clock {
+public:
+    double Now() const override;
+};
+
+class SettableClock : public Clock {
+public:
+    explicit SettableClock(double now) : now_(now) {}
+    double Now() const override { return now_; }
+    void Set(double now) { now_ = now; }
+    void Advance(double days) { now_ += days; }
+
+private:
+    double now_;
+};
+
+// Process-wide clock; the local clock unless a test installs another (not owned).
+const Clock& AppClock();
+void SetAppClock(const Clock* clock);  // nullptr restores the local clock
+
+}  // namespace tolvan

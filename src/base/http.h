@@ -1,0 +1,41 @@
+// Web access over libcurl: blocking, one handle per request, no cookies, redirects
+// followed, time limits from install.ini.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvan {
+
+// UTF-8 bytes of the CP949 text; unreserved bytes pass, space "%20", others "%xx".
+std::string UrlEncodeUtf8(std::string_view cp949);
+// The HTTP client's standard form encoding of one CP949 text (UTF-8, "+" for space,
+// "%XX" upper-case for everything but letters, digits and "*-._").
+std::string FormEncode(std::string_view cp949);
+// The body PostForm sends for the items (name, value alternating; odd last ignored).
+std::string BuildFormBody(const std::vector<std::string>& items, bool encodeValues);
+
+// POST with User-Agent "a"; the reply taken as UTF-8 and returned in CP949, trimmed,
+// one leading "?" and then one trailing "|" removed. Any failure gives "".
+std::string PostForm(const std::string& url, const std::vector<std::string>& items,
+                     bool encodeValues);
+
+struct HttpResult {
+    bool ok = false;      // transfer completed with a 2xx status
+    long status = 0;
+    std::string body;     // bytes as received
+    std::string error;    // curl's text when !ok
+};
+// GET with the given User-Agent (pageUserAgent when empty).
+HttpResult HttpGet(const std::string& url, const std::string& userAgent = {});
+
+// GET; on success `lines` becomes the body's lines (no conversion); else unchanged.
+bool FetchLines(const std::string& url, std::vector<std::string>& lines);
+
+// The service host's clock ("/program/whattime.php", 17 characters), else AppClock().
+double ServerNow();
+// Parses a clock reply; false unless 17 characters forming a valid date-time.
+bool ParseServerClock(std::string_view reply, double& serial);
+
+}  // namespace tolvan

@@ -1,0 +1,120 @@
+#include "install.h"
+
+#include "inifile.h"
+#include "text.h"
+
+namespace tolvan {
+
+namespace {
+
+constexpr const char* kSection = "Install";
+
+std::vector<std::string> SplitBars(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t bar = text.find('|', start);
+        std::string part = Trim(std::string_view(text).substr(
+            start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (!part.empty()) parts.push_back(part);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+// Paths are appended to hosts, so a trailing '/' would double it.
+std::string HostOnly(std::string host) {
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host;
+}
+
+InstallConfig& Current() {
+    static InstallConfig config = DefaultInstallConfig();
+    return config;
+}
+
+void ReadCompanion(const IniFile& ini, const std::string& prefix, CompanionProgram& program) {
+    program.caption = ini.ReadString(kSection, prefix + "Caption", program.caption);
+    std::string entries = ini.ReadString(kSection, prefix + "DesktopEntries");
+    if (!entries.empty()) program.desktopEntries = SplitBars(entries);
+    program.downloadPage = ini.ReadString(kSection, prefix + "DownloadPage", program.downloadPage);
+    program.notice = ini.ReadString(kSection, prefix + "Notice", program.notice);
+}
+
+}  // namespace
+
+InstallConfig DefaultInstallConfig() {
+    InstallConfig c;
+    c.serviceHost = kDefaultServiceHost;
+    c.quoteHost = "https://finance.naver.com";
+    c.disclosureHost = "https://dart.fss.or.kr";
+    c.homePage = kDefaultServiceHost;
+    c.mediaPlayerPage = "https://www.videolan.org/vlc/";
+    c.chromePage = "https://www.google.com/chrome/";
+    c.messagingWebHost = kDefaultServiceHost;
+    c.exchangeHost = "https://kind.krx.co.kr";
+    c.videoHost = "https://www.youtube.com";
+    c.converterPages = {"https://ytmp3.cc", "https://en.savefrom.net"};
+    c.boardHosts = {"https://www.paxnet.co.kr", "https://finance.naver.com",
+                    "https://finance.daum.net"};
+    c.cipherPassphrase = "vesqo";
+    c.pageUserAgent = "vesqo";
+    c.bank.caption = K(u8"Tolvan 가계부");
+    c.bank.desktopEntries = {"tolvan-bank.desktop", "tolvan-household.desktop"};
+    c.bank.downloadPage = std::string(kDefaultServiceHost) + "/download/bank.html";
+    c.bank.notice = K(u8"은행/카드 관리 프로그램을 설치하시면 사용할 수 있습니다.");
+    c.address.caption = K(u8"Tolvan 주소록");
+    c.address.desktopEntries = {"tolvan-address.desktop"};
+    c.address.downloadPage = std::string(kDefaultServiceHost) + "/download/address.html";
+    c.address.notice = K(u8"주소록 프로그램을 설치하시면 사용할 수 있습니다.");
+    c.httpConnectTimeout = 10;
+    c.httpTimeout = 30;
+    return c;
+}
+
+InstallConfig LoadInstallConfig(const std::string& programFolder) {
+    InstallConfig c = DefaultInstallConfig();
+    IniFile ini(programFolder + "install.ini");
+    auto host = [&](const char* key, std::string& value) {
+        value = HostOnly(ini.ReadString(kSection, key, value));
+    };
+    auto text = [&](const char* key, std::string& value) {
+        value = ini.ReadString(kSection, key, value);
+    };
+    auto list = [&](const char* key, std::vector<std::string>& value, bool hosts) {
+        std::string joined = ini.ReadString(kSection, key);
+        if (joined.empty()) return;
+        value = SplitBars(joined);
+        if (hosts)
+            for (auto& h : value) h = HostOnly(h);
+    };
+    host("serviceHost", c.serviceHost);
+    host("quoteHost", c.quoteHost);
+    host("disclosureHost", c.disclosureHost);
+    text("homePage", c.homePage);
+    text("mediaPlayerPage", c.mediaPlayerPage);
+    text("chromePage", c.chromePage);
+    host("messagingWebHost", c.messagingWebHost);
+    host("exchangeHost", c.exchangeHost);
+    host("videoHost", c.videoHost);
+    list("converterPages", c.converterPages, false);
+    list("boardHosts", c.boardHosts, true);
+    text("cipherPassphrase", c.cipherPassphrase);
+    text("pageUserAgent", c.pageUserAgent);
+    list("feeFirmHosts", c.feeFirmHosts, true);
+    ReadCompanion(ini, "bank", c.bank);
+    ReadCompanion(ini, "address", c.address);
+    // Zero means no limit to libcurl; a negative value is a typo.
+    int connect = ini.ReadInteger(kSection, "httpConnectTimeout", -1);
+    if (connect >= 0) c.httpConnectTimeout = connect;
+    int total = ini.ReadInteger(kSection, "httpTimeout", -1);
+    if (total >= 0) c.httpTimeout = total;
+    return c;
+}
+
+const InstallConfig& Install() { return Current(); }
+
+void SetInstall(const InstallConfig& config) { Current() = config; }
+
+}  // namespace tolvan

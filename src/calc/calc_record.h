@@ -1,0 +1,56 @@
+// One profit calculation and the two rules that fill it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolvan {
+
+struct TCalcRecord {
+    std::string Code;  // at most 10 bytes, CP949
+    std::string Name;  // at most 80 bytes, CP949
+    int32_t HopePrice = 0;
+    double YieldRate = 0;
+    int32_t BuyPrice = 0;
+    int32_t Quantity = 0;
+    double BuyFeePct = 0;
+    int32_t BuyFeeWon = 0;
+    double SellFeePct = 0;
+    int32_t SellFeeWon = 0;
+    double TaxPct = 0;
+    double Profit = 0;
+    double NetBuyAmount = 0;
+    double BuyAmount = 0;
+    double BuyFeeAmount = 0;
+    double NetSellAmount = 0;
+    double SellAmount = 0;
+    double SellFeeAmount = 0;
+    double TaxAmount = 0;
+    double CalcTime = 0;
+
+    bool operator==(const TCalcRecord&) const = default;
+};
+
+using CalcHistory = std::vector<TCalcRecord>;
+
+// Fill the results (fields 4, 12-19) from the hope price; returns Profit.
+double ComputeYield(TCalcRecord& r);
+// Fill the hope price and results from the yield; returns Profit.
+double ComputeHopePrice(TCalcRecord& r);
+
+// Why a calculation has no value (division by zero); empty when it can be computed.
+// Texts in CP949, shown with caption "Tolvan" as a warning.
+std::string YieldProblem(const TCalcRecord& r);
+std::string HopePriceProblem(const TCalcRecord& r);
+
+// The status bar texts and EdReal of a computed record (CP949).
+struct CalcExplanation {
+    std::string panel1, panel2, panel3, real;
+};
+CalcExplanation ExplainCalc(const TCalcRecord& r);
+
+// Round half to even, as the hope price and the tick rounding need.
+double RoundHalfEven(double v);
+
+}  // namespace tolvan

@@ -1,0 +1,16 @@
+// The history workbook: "계산기록(yyyy-mm-dd).xlsx" in the documents folder's "Tolvan".
+#pragma once
+
+#include <string>
+
+#include "calc/calc_record.h"
+
+namespace tolvan {
+
+// "<documents>/Tolvan/계산기록(yyyy-mm-dd).xlsx" for the day of `today` (UTF-8 path).
+std::string HistoryWorkbookPath(const std::string& documentsFolder, double today);
+// Writes the rows in their order; an older file of that name is replaced. False with
+// nothing left behind when the workbook cannot be written.
+bool WriteHistoryWorkbook(const std::string& path, const CalcHistory& rows, double today);
+
+}  // namespace tolvan

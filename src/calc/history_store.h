@@ -1,0 +1,25 @@
+// "mervok.dat": the calculation history file.
+#pragma once
+
+#include <string>
+
+#include "calc/calc_record.h"
+
+namespace tolvan {
+
+std::string CalcHistoryPath();  // ProgramFolder() + "mervok.dat"
+
+// Fields 3-19 as "||%d|%s|..." (the duplicate test's key text).
+std::string CalcKeyText(const TCalcRecord& r);
+// The 20-field line of SaveCalcHistory.
+std::string CalcHistoryLine(const TCalcRecord& r);
+TCalcRecord ParseCalcHistoryLine(const std::string& line);
+
+CalcHistory LoadCalcHistory();
+// Appends unless the same calculation is stored; sets CalcTime from AppClock().
+// Returns true when it was appended.
+bool AppendCalcHistory(CalcHistory& history, TCalcRecord record);
+// Sorts `rows` by CalcTime, replaces `history` by them and rewrites the file.
+bool SaveCalcHistory(CalcHistory& history, CalcHistory rows);
+
+}  // namespace tolvan

@@ -1,0 +1,83 @@
+// Base of the program's borderless windows: painted title band, own window buttons,
+// dragged by the background, Enter/Escape through the program-wide key handling.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace tolvan {
+
+class TResizeManager;
+
+// A flat button with a normal and a pointer-over picture ("IMAGE_CLOSE"/"IMAGE_CLOSE_ON").
+class ImageButton : public QToolButton {
+    Q_OBJECT
+public:
+    ImageButton(const std::string& normal, const std::string& over, QWidget* parent);
+    void SetPictures(const std::string& normal, const std::string& over);
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    QPixmap normal_, over_;
+};
+
+struct TitleStyle {
+    QString caption;
+    std::string iconName;     // PNG name; empty = the program icon (PaintTitleBar)
+    int titleColor = 11534424;
+    int bodyColor = 15921906;
+    int shadowColor = -1;     // -1: PaintTitleBar form, else PaintTitleBand
+    bool minimizeButton = false;
+    bool maximizeButton = false;
+    bool closeButton = true;
+};
+
+class BorderlessWindow : public QDialog {
+    Q_OBJECT
+public:
+    BorderlessWindow(QWidget* parent, const TitleStyle& style);
+
+    void SetCaption(const QString& caption);
+    void SetTitleStyle(const TitleStyle& style);
+    const TitleStyle& Style() const { return style_; }
+    // Lets the window be resized from its frame (TResizeManager).
+    void SetResizable(bool on, QSize minimum = {}, QSize maximum = {});
+    // Takes the program-wide key handling while open: Enter -> OnEnter, Escape -> OnEscape.
+    void SetTakesKeys(bool on) { takesKeys_ = on; }
+    // Double click in the top 30 pixels toggles maximised size.
+    void SetDoubleClickMaximizes(bool on) { doubleClickMaximizes_ = on; }
+
+    ImageButton* CloseButton() const { return close_; }
+    ImageButton* MinimizeButton() const { return minimize_; }
+    ImageButton* MaximizeButton() const { return maximize_; }
+
+protected:
+    virtual void OnEnter() { accept(); }
+    virtual void OnEscape() { reject(); }
+    virtual void OnCloseButton() { reject(); }
+
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void RepaintTitle();
+    void PlaceTitleButtons();
+
+private:
+    TitleStyle style_;
+    QPixmap band_;
+    ImageButton* close_ = nullptr;
+    ImageButton* minimize_ = nullptr;
+    ImageButton* maximize_ = nullptr;
+    TResizeManager* resizer_ = nullptr;
+    bool takesKeys_ = true;
+    bool doubleClickMaximizes_ = false;
+};
+
+}  // namespace tolvan

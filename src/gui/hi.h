@@ -1,0 +1,143 @@
+// Alert popups and notices (TFrmHi), the 30 alert slots, the tray's busy animation.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include "gui/borderless.h"
+
+class QComboBox;
+class QLabel;
+class QMovie;
+class QPushButton;
+class QSystemTrayIcon;
+
+namespace tolvan {
+
+// What the popups need from the main window.
+class AlertHost {
+public:
+    virtual ~AlertHost() = default;
+    virtual QWidget* AlertOwner() = 0;
+    virtual QStringList BrokerNames() = 0;  // items of the main window's CbSite
+    virtual int BrokerIndex() = 0;          // its selection
+    virtual bool TargetHit() = 0;
+    // Confirming a popup with the chooser: open that firm's host (URL_STOCK line).
+    virtual void OpenBrokerSite(int index) = 0;
+};
+
+class TFrmHi : public BorderlessWindow {
+    Q_OBJECT
+public:
+    explicit TFrmHi(QWidget* owner);
+
+    void LayoutText(const QString& text, bool closesByItself, bool chooser,
+                    const QStringList& brokers = {}, int brokerIndex = -1);
+    void LayoutLines(const QStringList& lines, bool closesByItself);
+    void SetNoticeForm(const QString& text);  // no shadow, no chooser, no auto-close
+
+    void SetSlot(int slot) { slot_ = slot; }
+    int Slot() const { return slot_; }
+    void SetTag(int tag) { tag_ = tag; }
+    int Tag() const { return tag_; }
+    bool AutoCloses() const;
+    bool ChooserShown() const;
+    int ChooserIndex() const;
+    QLabel* MessageLabel() const { return lblMent_; }
+    // Shows with the 200 ms slide from top to bottom.
+    void SlideIn();
+
+    void SetBrokerOpener(std::function<void(int)> opener) { brokerOpener_ = std::move(opener); }
+
+signals:
+    void childClosed(int slot, int tag);
+
+protected:
+    void OnEnter() override { Confirm(); }
+    void OnEscape() override { CloseAlert(); }
+    void OnCloseButton() override { CloseAlert(); }
+
+private:
+    void Confirm();
+    void CloseAlert();
+    void Finish(int tag);
+    void SizeToLabel(int widthLimit, int extra);
+    void Centre(QWidget* w, int panelWidth);
+
+    QWidget* pnlMain_ = nullptr;
+    QLabel* imgNotify_ = nullptr;
+    QMovie* cheer_ = nullptr;
+    QLabel* lblMent_ = nullptr;
+    QList<QLabel*> lineLabels_;
+    QPushButton* btnOk_ = nullptr;
+    QComboBox* cbSite_ = nullptr;
+    QTimer tmrOff_;
+    int slot_ = -1;
+    int tag_ = 0;
+    bool finished_ = false;
+    std::function<void(int)> brokerOpener_;
+};
+
+// The alert popups of the run: ShowAlert and the 30 slots.
+class AlertCenter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSlots = 30;
+    explicit AlertCenter(AlertHost* host, QObject* parent = nullptr);
+
+    void ShowAlert(const QString& text, bool closesByItself, bool chooser,
+                   const QStringList& lines, const QString& sound, int tag);
+    TFrmHi* SlotWindow(int slot) const;
+    QString SlotText(int slot) const;
+    int AlertCount() const { return alertCount_; }
+    // Destroys the popup of the slot if it still exists and empties the slot.
+    void DestroySlot(int slot);
+    void Clear();  // empties every slot (at creation)
+    // Random source for popup positions: returns a value in [0, n).
+    void SetRandom(std::function<int(int)> random) { random_ = std::move(random); }
+
+signals:
+    void childClosed(int slot, int tag);
+
+private:
+    AlertHost* host_;
+    std::array<QPointer<TFrmHi>, kSlots> windows_{};
+    std::array<QString, kSlots> texts_{};
+    int alertCount_ = 0;
+    std::function<int(int)> random_;
+};
+
+// SetBusy: the tray icon's busy animation and balloons.
+class BusyIndicator : public QObject {
+    Q_OBJECT
+public:
+    BusyIndicator(QSystemTrayIcon* tray, QIcon normal, QList<QIcon> busy,
+                  QObject* parent = nullptr);
+    void SetBusy(bool busy, const QString& text, bool stopSound);
+    bool IsBusy() const { return timer_.isActive(); }
+    bool BalloonShown() const { return balloonShown_; }
+    void HideBalloon();
+    // Closes the progress dialog of a diary search when one is open.
+    void SetProgressCloser(std::function<void()> closer) { progressCloser_ = std::move(closer); }
+
+private:
+    void NextPicture();
+    QSystemTrayIcon* tray_;
+    QIcon normal_;
+    QList<QIcon> busy_;
+    QTimer timer_;
+    int frame_ = 0;
+    bool balloonShown_ = false;
+    std::function<void()> progressCloser_;
+};
+
+// A modal notice in the popup's look; returns when closed.
+void ShowNotice(QWidget* owner, const QString& text);
+
+}  // namespace tolvan

@@ -1,0 +1,19 @@
+// Program-wide key handling: the top handler sees every key press of every window.
+// A window that installs its own handler puts the previous one back when it closes.
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace tolvan {
+
+using KeyHandler = std::function<bool(QKeyEvent*)>;  // true = key consumed
+
+// Installs `handler` on top; it is removed when `owner` is destroyed or by RemoveKeyHandler.
+void PushKeyHandler(QObject* owner, KeyHandler handler);
+void RemoveKeyHandler(QObject* owner);
+
+}  // namespace tolvan

@@ -1,0 +1,42 @@
+// The resource library rscdata.rcc: pictures and string lists by kind and name.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QMovie;
+
+namespace tolvan {
+
+enum ResourceKind { kPng = 0, kIco = 1, kGif = 2, kJpg = 3, kTxt = 4 };
+
+// "Resource %s not found": the library is there but holds no such item.
+struct ResourceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Registers the library once (ResourceLibraryPath()); false when it cannot be opened.
+bool OpenResourceLibrary();
+
+// Loads into the target, replacing its content. Library missing: nothing happens, the
+// target is unchanged. Item missing: throws ResourceError.
+void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& target);
+void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target);
+// An animated picture (kind kGif) with its animation started; the movie is reset.
+void LoadResourceItem(ResourceKind kind, const std::string& name, QMovie& target);
+// A text list: its lines as CP949 bytes.
+void LoadResourceItem(ResourceKind kind, const std::string& name, std::vector<std::string>& target);
+void LoadPngResource(const std::string& name, QPixmap& target);
+
+// Conveniences that never throw: an empty result when the item is missing.
+QPixmap ResourcePixmap(const std::string& name);  // kind PNG
+QIcon ResourceIcon(const std::string& name);      // kind ICO, else PNG
+std::vector<std::string> ResourceLines(const std::string& name);
+QString ResourcePath(ResourceKind kind, const std::string& name);  // ":/PNG/NAME"
+
+}  // namespace tolvan

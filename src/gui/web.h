@@ -1,0 +1,87 @@
+// The program's own web windows (Qt WebEngine) and the browser operations on them.
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+class QWebEnginePage;
+class QLineEdit;
+class QToolBar;
+
+namespace tolvan {
+
+class BrowserWindow : public QWidget {
+    Q_OBJECT
+public:
+    // plain: no tool and address bar, resizable.
+    explicit BrowserWindow(bool plain, QWidget* parent = nullptr);
+    ~BrowserWindow() override;
+
+    void Navigate(const QString& address);
+    QString Address() const;  // current address
+    void SetBars(bool visible);
+    QWebEngineView* View() const { return view_; }
+    QWebEnginePage* Page() const;
+    // Runs a script in the page; the callback gets the result (or an invalid QVariant).
+    void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
+    // The document's HTML (body outerHTML) asynchronously; empty when not loaded.
+    void ReadDocument(std::function<void(const QString&)> done);
+    bool LoadFinished() const { return loaded_; }
+    void Quit();  // closes and destroys the window
+    // A new window asked for by the page (window.open, target=_blank) arrives here
+    // when a handler is set; else it opens as a new BrowserWindow.
+    void SetNewWindowHandler(std::function<void(BrowserWindow*)> handler);
+
+    static QList<BrowserWindow*> OpenWindows();  // in the order they were opened
+
+signals:
+    void quitting(BrowserWindow* window);  // the window is closing
+    void documentComplete(const QString& address);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWebEngineView* view_ = nullptr;
+    QToolBar* bar_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    bool loaded_ = false;
+    std::function<void(BrowserWindow*)> newWindowHandler_;
+};
+
+// A caller's reference to a browser window it opened or adopted.
+class BrowserSlot : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    BrowserWindow* Window() const { return window_; }
+    void Set(BrowserWindow* window);  // listens for its quit notice and empties itself
+    void Clear() { Set(nullptr); }
+    void CloseWindow();  // detach and quit; an empty slot or a gone window is skipped
+
+signals:
+    void windowQuit();
+
+private:
+    QPointer<BrowserWindow> window_;
+    QMetaObject::Connection quitConnection_;
+};
+
+// Finds an open window whose address equals or contains `address`, else opens one.
+BrowserWindow* OpenInBrowser(const QString& address, bool plain);
+// Returns whether an open window was adopted into the slot.
+bool OpenInTrackedBrowser(BrowserSlot& slot, const QString& address, bool visible, bool plain);
+void NavigateBrowser(BrowserWindow* window, const QString& address, bool show);
+// chromium or google-chrome from PATH; else "크롬을 설치하세요." and chromePage.
+void OpenInChrome(QWidget* owner, const QString& caption, const QString& address,
+                  const QString& titleFragment);
+
+// Web engine set up before QApplication: sandbox off only when running as root.
+void PrepareWebEngine();
+
+}  // namespace tolvan

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace sandbox {
+
+class Sandbox;
+
+// Each group of endpoints lives in its own file and registers its paths here.
+void RegisterClock(Sandbox& sandbox);      // clock.cpp
+void RegisterDirectory(Sandbox& sandbox);  // directory.cpp
+void RegisterQuotes(Sandbox& sandbox);     // quotes.cpp
+void RegisterBrokers(Sandbox& sandbox);    // brokers.cpp
+void RegisterPages(Sandbox& sandbox);      // pages.cpp
+void RegisterControl(Sandbox& sandbox);    // control.cpp
+
+}  // namespace sandbox
