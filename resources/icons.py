@@ -26,6 +26,7 @@ BLUE, BLUE_D, BLUE_L = "#2f80ed", "#1d5bb0", "#dcebff"
 PURPLE, PURPLE_D = "#7a3ad0", "#5320a0"
 PINK, PINK_D = "#e25fc8", "#a83a92"
 BRAND, BRAND_D = "#5800b0", "#3e007c"
+APP, APP_D = "#f26522", "#c8461a"  # the program's own mark
 BAND_GREEN = "#4ed888"  # title band of the popups and the simple view
 SLIDER_FRAME = "#4b6d32"
 
@@ -333,9 +334,9 @@ def icon_bell():
 
 
 def icon_key():
-    ring = ("M5 4.3A3.7 3.7 0 1 0 8.4 9.2H10.3V11H12V9.2H13V11H14.6V6.8H8.4"
-            "A3.7 3.7 0 0 0 5 4.3Z"
-            "M5 6.7A1.3 1.3 0 1 1 5 9.3A1.3 1.3 0 1 1 5 6.7Z")
+    ring = ("M5 3.6A4.4 4.4 0 1 0 9 10.1H10.2V12.4H12.1V10.1H12.9V12.4H14.8V5.9H9"
+            "A4.4 4.4 0 0 0 5 3.6Z"
+            "M5 6.4A1.6 1.6 0 1 1 5 9.6A1.6 1.6 0 1 1 5 6.4Z")
     return [path(ring, fill=YELLOW, stroke=YELLOW_D, sw=OUTLINE, rule="evenodd")]
 
 
@@ -436,8 +437,7 @@ def slider_thumb(fill, stroke, grip):
 
 def slider_back():
     return [rect(0, 0, 143, 23, fill=PAPER, opacity=0.18),
-            rect(6.5, 9.5, 130, 4, fill=PAPER, stroke=SLIDER_FRAME, r=2),
-            rect(7, 10, 60, 3, fill=SLIDER_FRAME, opacity=0.35, crisp=True)]
+            rect(6.5, 9.5, 130, 4, fill=PAPER, stroke=SLIDER_FRAME, r=2)]
 
 
 def progress_back():
@@ -450,25 +450,28 @@ def progress_back():
 def app_mark():
     # 32 unit grid: used for the 16 and 32 px icon, the 32 px PNG and the 256 px
     # desktop picture.
-    return [rect(1, 1, 30, 30, fill=BRAND, r=7),
-            rect(1, 1, 30, 15, fill=PAPER, r=7, opacity=0.08),
+    # Orange tile: it must stand out on the purple, green and blue title bands.
+    return [rect(1, 1, 30, 30, fill=APP, stroke=APP_D, sw=2, r=7),
             path("M6 23L12.5 16L17 20L25 10.5", stroke=PAPER, sw=3.2),
             poly([(20.6, 9), (27.2, 7.6), (26, 14.2)], fill=PAPER, stroke=PAPER, sw=1, join="round"),
-            rect(6, 25.5, 20, 1.8, fill=BAND_GREEN, r=0.9)]
+            rect(6, 25.5, 20, 1.8, fill=YELLOW, r=0.9)]
 
 
 # ---------------------------------------------------------------- animations
 
 def busy_frame(k):
-    # A ring of eight dots; the head moves one step clockwise per phase with a fading tail.
+    # A ring of eight dots; the head moves one step clockwise per phase with a fading
+    # tail. The program's orange reads on light and dark tray panels alike.
     items = []
     for i in range(8):
         age = (k - i) % 8
         a = math.radians(i * 45 - 90)
-        alpha = [1.0, 0.75, 0.55, 0.4, 0.3, 0.25, 0.25, 0.25][age]
-        r = 1.9 if age == 0 else 1.6
-        items.append(circle(round(8 + 5.3 * math.cos(a), 2), round(8 + 5.3 * math.sin(a), 2), r,
-                            fill=BRAND if age < 3 else GREY, opacity=alpha))
+        x, y = round(8 + 5.3 * math.cos(a), 2), round(8 + 5.3 * math.sin(a), 2)
+        if age < 3:
+            items.append(circle(x, y, [1.9, 1.7, 1.6][age], fill=APP, stroke=APP_D, sw=0.6,
+                                opacity=[1.0, 0.8, 0.6][age]))
+        else:
+            items.append(circle(x, y, 1.5, fill=GREY, opacity=0.55))
     return items
 
 
@@ -506,7 +509,7 @@ def cheer_frame(k):
         circle(20, cy, 8, fill=YELLOW, stroke=YELLOW_D),
         path("M16.6 %sQ17.6 %s 18.6 %s" % (cy - 1.5, cy - 3.3, cy - 1.5), stroke=INK, sw=1.3),
         path("M21.4 %sQ22.4 %s 23.4 %s" % (cy - 1.5, cy - 3.3, cy - 1.5), stroke=INK, sw=1.3),
-        path("M16.3 %sQ20 %s 23.7 %sZ" % (cy + 1.2, cy + 6.6, cy + 1.2), fill=RED_D,
+        path("M16.9 %sQ20 %s 23.1 %sZ" % (cy + 1.6, cy + 5.4, cy + 1.6), fill=RED_D,
              stroke=RED_D, sw=0.8),
         circle(15.2, cy + 1.8, 1.2, fill=PINK, opacity=0.55),
         circle(24.8, cy + 1.8, 1.2, fill=PINK, opacity=0.55),

@@ -5,7 +5,6 @@
 #include <openssl/sha.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "install.h"
 
@@ -23,65 +22,45 @@ void Wipe(void* p, std::size_t n) {
 }
 
 // CFB-8 over Blowfish, keyed from the passphrase's SHA-1, state wiped on destruction.
+// The register is kept as one 64-bit number: byte 0 of the block is its top byte, as
+// Blowfish reads a block as two big-endian halves.
 class Cfb8 {
-public:
+  public:
     explicit Cfb8(std::string_view passphrase) {
         unsigned char digest[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(),
-             digest);
+        SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), digest);
         BF_set_key(&key_, SHA_DIGEST_LENGTH, digest);
         Wipe(digest, sizeof digest);
-        std::memset(reg_, 0xFF, sizeof reg_);
-        Encrypt(reg_);
+        reg_ = Encrypt(~uint64_t{0});
     }
     ~Cfb8() {
         Wipe(&key_, sizeof key_);
-        Wipe(reg_, sizeof reg_);
+        Wipe(&reg_, sizeof reg_);
     }
     Cfb8(const Cfb8&) = delete;
     Cfb8& operator=(const Cfb8&) = delete;
 
     unsigned char Encipher(unsigned char p) {
         unsigned char c = p ^ KeyByte();
-        Shift(c);
+        reg_ = (reg_ << 8) | c;
         return c;
     }
     unsigned char Decipher(unsigned char c) {
         unsigned char p = c ^ KeyByte();
-        Shift(c);
+        reg_ = (reg_ << 8) | c;
         return p;
     }
 
-private:
-    // The block as two big-endian halves, as Blowfish defines it.
-    void Encrypt(unsigned char block[8]) {
-        BF_LONG data[2];
-        data[0] = (BF_LONG(block[0]) << 24) | (BF_LONG(block[1]) << 16) |
-                  (BF_LONG(block[2]) << 8) | BF_LONG(block[3]);
-        data[1] = (BF_LONG(block[4]) << 24) | (BF_LONG(block[5]) << 16) |
-                  (BF_LONG(block[6]) << 8) | BF_LONG(block[7]);
+  private:
+    uint64_t Encrypt(uint64_t block) {
+        BF_LONG data[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
         BF_encrypt(data, &key_);
-        for (int i = 0; i < 4; ++i) {
-            block[i] = static_cast<unsigned char>(data[0] >> (24 - 8 * i));
-            block[4 + i] = static_cast<unsigned char>(data[1] >> (24 - 8 * i));
-        }
-        Wipe(data, sizeof data);
+        return (uint64_t{data[0]} << 32) | data[1];
     }
-    unsigned char KeyByte() {
-        unsigned char block[8];
-        std::memcpy(block, reg_, 8);
-        Encrypt(block);
-        unsigned char k = block[0];
-        Wipe(block, sizeof block);
-        return k;
-    }
-    void Shift(unsigned char c) {
-        std::memmove(reg_, reg_ + 1, 7);
-        reg_[7] = c;
-    }
+    unsigned char KeyByte() { return static_cast<unsigned char>(Encrypt(reg_) >> 56); }
 
     BF_KEY key_;
-    unsigned char reg_[8];
+    uint64_t reg_ = 0;
 };
 
 std::string Base64Encode(const std::string& bytes) {
@@ -160,7 +139,9 @@ std::string Unprotect(std::string_view text, std::string_view passphrase) {
     return bytes;
 }
 
-std::string Protect(std::string_view plain) { return Protect(plain, Install().cipherPassphrase); }
+std::string Protect(std::string_view plain) {
+    return Protect(plain, Install().cipherPassphrase);
+}
 
 std::string Unprotect(std::string_view text) {
     return Unprotect(text, Install().cipherPassphrase);

@@ -38,6 +38,8 @@ const Clock& AppClock() {
     return c ? *c : local;
 }
 
-void SetAppClock(const Clock* clock) { g_clock.store(clock); }
+void SetAppClock(const Clock* clock) {
+    g_clock.store(clock);
+}
 
 }  // namespace tolvan

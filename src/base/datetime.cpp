@@ -65,7 +65,9 @@ bool StartsNoCase(std::string_view s, std::size_t at, std::string_view word) {
 
 std::size_t RunLength(std::string_view s, std::size_t at) {
     char c = s[at];
-    auto lower = [](char x) { return (x >= 'A' && x <= 'Z') ? static_cast<char>(x - 'A' + 'a') : x; };
+    auto lower = [](char x) {
+        return (x >= 'A' && x <= 'Z') ? static_cast<char>(x - 'A' + 'a') : x;
+    };
     std::size_t n = 0;
     while (at + n < s.size() && lower(s[at + n]) == lower(c)) ++n;
     return n;
@@ -73,7 +75,9 @@ std::size_t RunLength(std::string_view s, std::size_t at) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -87,14 +91,14 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 bool IsValidTime(int hour, int minute, int second, int msec) {
-    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 &&
-           second < 60 && msec >= 0 && msec < 1000;
+    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
+           msec >= 0 && msec < 1000;
 }
 
 double EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) -
-                               kSerialEpoch);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kSerialEpoch);
 }
 
 double EncodeTime(int hour, int minute, int second, int msec) {

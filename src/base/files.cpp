@@ -75,8 +75,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0               ? std::string("/")
+                                                    : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || DirectoryExists(path)) return false;
 

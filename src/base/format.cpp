@@ -23,8 +23,8 @@ Decimal ToDecimal(double magnitude, int precision) {
     char buf[64];
     auto res = precision < 0
                    ? std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific)
-                   : std::to_chars(buf, buf + sizeof buf, magnitude,
-                                   std::chars_format::scientific, precision - 1);
+                   : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                                   precision - 1);
     std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     Decimal d;
     std::size_t e = s.find('e');
@@ -70,14 +70,18 @@ void RoundDecimal(Decimal& d, int decimals) {
     }
 }
 
-bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+bool IsZero(const Decimal& d) {
+    return d.digits.find_first_not_of('0') == std::string::npos;
+}
 
 char DigitAt(const Decimal& d, int index) {  // index 0 = first digit of digits
     if (index < 0 || index >= static_cast<int>(d.digits.size())) return '0';
     return d.digits[static_cast<std::size_t>(index)];
 }
 
-bool IsPictureChar(char c) { return c == '#' || c == '0' || c == ',' || c == '.'; }
+bool IsPictureChar(char c) {
+    return c == '#' || c == '0' || c == ',' || c == '.';
+}
 
 }  // namespace
 
@@ -162,7 +166,9 @@ std::string FloatToGeneral(double value) {
     return out;
 }
 
-std::string FormatFixed2(double value) { return FormatNumber(value, "0.00"); }
+std::string FormatFixed2(double value) {
+    return FormatNumber(value, "0.00");
+}
 
 std::string Printf(const char* format, ...) {
     va_list args;

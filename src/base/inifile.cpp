@@ -8,7 +8,9 @@ namespace tolvan {
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return CompareTextNoCase(a, b) == 0; }
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return CompareTextNoCase(a, b) == 0;
+}
 
 // "[name]" -> name; false for any other line.
 bool SectionName(const std::string& line, std::string& name) {
@@ -32,8 +34,8 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 }
 
 struct Location {
-    std::ptrdiff_t section = -1;  // index of the header line
-    std::ptrdiff_t key = -1;      // index of the key line
+    std::ptrdiff_t section = -1;   // index of the header line
+    std::ptrdiff_t key = -1;       // index of the key line
     std::ptrdiff_t insertAt = -1;  // after the last non-blank line of the section
 };
 
@@ -98,8 +100,7 @@ std::string IniFile::ReadProtected(std::string_view section, std::string_view ke
     return UnprotectOrEmpty(ReadString(section, key));
 }
 
-bool IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::vector<std::string> lines = Load();
     Location loc = Find(lines, section, key);
     std::string line = std::string(key) + "=" + OneLine(value);

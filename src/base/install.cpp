@@ -60,14 +60,15 @@ InstallConfig DefaultInstallConfig() {
                     "https://finance.daum.net"};
     c.cipherPassphrase = "vesqo";
     c.pageUserAgent = "vesqo";
+    c.feeFirmHosts = {"https://www.samsungpop.com", "https://www.kiwoom.com"};
     c.bank.caption = K(u8"Tolvan 가계부");
     c.bank.desktopEntries = {"tolvan-bank.desktop", "tolvan-household.desktop"};
-    c.bank.downloadPage = std::string(kDefaultServiceHost) + "/download/bank.html";
     c.bank.notice = K(u8"은행/카드 관리 프로그램을 설치하시면 사용할 수 있습니다.");
     c.address.caption = K(u8"Tolvan 주소록");
     c.address.desktopEntries = {"tolvan-address.desktop"};
-    c.address.downloadPage = std::string(kDefaultServiceHost) + "/download/address.html";
     c.address.notice = K(u8"주소록 프로그램을 설치하시면 사용할 수 있습니다.");
+    c.bank.downloadPage = c.serviceHost + "/download/bank.html";
+    c.address.downloadPage = c.serviceHost + "/download/address.html";
     c.httpConnectTimeout = 10;
     c.httpTimeout = 30;
     return c;
@@ -103,6 +104,9 @@ InstallConfig LoadInstallConfig(const std::string& programFolder) {
     text("cipherPassphrase", c.cipherPassphrase);
     text("pageUserAgent", c.pageUserAgent);
     list("feeFirmHosts", c.feeFirmHosts, true);
+    // The download pages live on the service host unless install.ini names others.
+    c.bank.downloadPage = c.serviceHost + "/download/bank.html";
+    c.address.downloadPage = c.serviceHost + "/download/address.html";
     ReadCompanion(ini, "bank", c.bank);
     ReadCompanion(ini, "address", c.address);
     // Zero means no limit to libcurl; a negative value is a typo.
@@ -113,8 +117,12 @@ InstallConfig LoadInstallConfig(const std::string& programFolder) {
     return c;
 }
 
-const InstallConfig& Install() { return Current(); }
+const InstallConfig& Install() {
+    return Current();
+}
 
-void SetInstall(const InstallConfig& config) { Current() = config; }
+void SetInstall(const InstallConfig& config) {
+    Current() = config;
+}
 
 }  // namespace tolvan

@@ -12,7 +12,7 @@ namespace {
 
 // One converter per thread and direction; iconv_open is too slow to repeat per call.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
@@ -49,11 +49,13 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
-bool IsBlank(unsigned char c) { return c <= 0x20; }
+bool IsBlank(unsigned char c) {
+    return c <= 0x20;
+}
 
 }  // namespace
 
@@ -71,7 +73,9 @@ std::string K(std::u8string_view utf8) {
     return FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
-bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 std::string CutBytes(std::string_view text, std::size_t n) {
     if (text.size() <= n) return std::string(text);
@@ -84,7 +88,9 @@ std::string CutBytes(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, i));
 }
 
-std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+std::string Trim(std::string_view text) {
+    return TrimRight(TrimLeft(text));
+}
 
 std::string TrimLeft(std::string_view text) {
     std::size_t i = 0;
@@ -144,7 +150,9 @@ std::string CleanMoneyText(std::string_view text) {
     return kept.empty() ? "0" : kept;
 }
 
-int32_t ParseWon(std::string_view text) { return ParseInt32(CleanMoneyText(text)).value_or(0); }
+int32_t ParseWon(std::string_view text) {
+    return ParseInt32(CleanMoneyText(text)).value_or(0);
+}
 
 std::optional<int32_t> ParseInt32(std::string_view text) {
     std::string t = Trim(text);
@@ -198,24 +206,27 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return negative ? -v : v;
 }
 
+// Trail bytes of two-byte characters can be ASCII letters; they are never folded.
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        char& c = out[i];
+        if (IsLeadByte(static_cast<unsigned char>(c)))
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }
 
 int CompareTextNoCase(std::string_view a, std::string_view b) {
-    auto fold = [](char c) {
-        unsigned char u = static_cast<unsigned char>(c);
-        return (u >= 'A' && u <= 'Z') ? u - 'A' + 'a' : u;
-    };
-    std::size_t n = std::min(a.size(), b.size());
+    std::string la = LowerAscii(a), lb = LowerAscii(b);
+    std::size_t n = std::min(la.size(), lb.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int d = fold(a[i]) - fold(b[i]);
+        int d = static_cast<unsigned char>(la[i]) - static_cast<unsigned char>(lb[i]);
         if (d != 0) return d;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return la.size() < lb.size() ? -1 : (la.size() > lb.size() ? 1 : 0);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -26,6 +26,8 @@ void DeleteCodeFile();
 
 // Tab 0-14 of the company search ("가" ... "하", "A").
 int TabOfName(const std::string& name);
+// The entries of one tab sorted by name without regard to case (filling a tab).
+std::vector<TCodeEntry> EntriesOfTab(const std::vector<TCodeEntry>& entries, int tab);
 
 // Current price from the quote page, or -1.
 int ReadCurrentPrice(const std::string& code);

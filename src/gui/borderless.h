@@ -63,11 +63,15 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void RepaintTitle();
     void PlaceTitleButtons();
+    void ToggleMaximized();
 
 private:
     TitleStyle style_;
@@ -78,6 +82,8 @@ private:
     TResizeManager* resizer_ = nullptr;
     bool takesKeys_ = true;
     bool doubleClickMaximizes_ = false;
+    bool dragging_ = false;  // moving by hand where the system move is not offered
+    QPoint dragOffset_;
 };
 
 }  // namespace tolvan

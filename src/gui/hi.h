@@ -50,8 +50,22 @@ public:
     bool ChooserShown() const;
     int ChooserIndex() const;
     QLabel* MessageLabel() const { return lblMent_; }
+    // The texts shown: LblMent, then the lines below it.
+    QStringList LineTexts() const;
     // Shows with the 200 ms slide from top to bottom.
     void SlideIn();
+    // The same, modal (notices); returns when closed.
+    int SlideInModal();
+    // Confirmed, closed or auto-closed: the popup is no longer open.
+    bool Finished() const { return finished_; }
+    // Where the slide ends (the position asked for before showing).
+    QPoint SlideTarget() const { return slideTarget_; }
+    // The auto-close interval of popups created from now on (tests shorten it).
+    static void SetAutoCloseDelay(int ms);
+
+    // Enter / the OK button, and Escape / the window closing.
+    void accept() override;
+    void reject() override;
 
     void SetBrokerOpener(std::function<void(int)> opener) { brokerOpener_ = std::move(opener); }
 
@@ -59,6 +73,7 @@ signals:
     void childClosed(int slot, int tag);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void OnEnter() override { Confirm(); }
     void OnEscape() override { CloseAlert(); }
     void OnCloseButton() override { CloseAlert(); }
@@ -69,6 +84,7 @@ private:
     void Finish(int tag);
     void SizeToLabel(int widthLimit, int extra);
     void Centre(QWidget* w, int panelWidth);
+    void Arrange();  // places the children for the current size
 
     QWidget* pnlMain_ = nullptr;
     QLabel* imgNotify_ = nullptr;
@@ -80,7 +96,11 @@ private:
     QTimer tmrOff_;
     int slot_ = -1;
     int tag_ = 0;
+    int panelTop_ = 37;
     bool finished_ = false;
+    bool confirmed_ = false;
+    bool slidePending_ = false;
+    QPoint slideTarget_;
     std::function<void(int)> brokerOpener_;
 };
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 
@@ -11,10 +13,13 @@ class QWidget;
 
 namespace tolvan {
 
+struct ManualResize;
+
 class TResizeManager : public QObject {
     Q_OBJECT
 public:
     explicit TResizeManager(QWidget* window, int frameWidth = 6);
+    ~TResizeManager() override;
     void SetLimits(QSize minimum, QSize maximum);
     // Called before and after a change of bounds made through the manager.
     void SetHandlers(std::function<void()> before, std::function<void()> after);
@@ -23,9 +28,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FinishSystemResize();
+
     QWidget* window_;
     int frame_;
     std::function<void()> before_, after_;
+    std::unique_ptr<ManualResize> manual_;
+    bool systemResize_ = false;
+    QElapsedTimer lastResize_;
 };
 
 }  // namespace tolvan

@@ -22,6 +22,8 @@ struct ResourceError : std::runtime_error {
 
 // Registers the library once (ResourceLibraryPath()); false when it cannot be opened.
 bool OpenResourceLibrary();
+// Switches to another library file (tests); empty goes back to ResourceLibraryPath().
+void UseResourceLibrary(const std::string& path);
 
 // Loads into the target, replacing its content. Library missing: nothing happens, the
 // target is unchanged. Item missing: throws ResourceError.

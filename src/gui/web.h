@@ -10,10 +10,13 @@
 
 class QWebEngineView;
 class QWebEnginePage;
+class QVariant;
 class QLineEdit;
 class QToolBar;
 
 namespace tolvan {
+
+class BrowserPage;
 
 class BrowserWindow : public QWidget {
     Q_OBJECT
@@ -29,7 +32,8 @@ public:
     QWebEnginePage* Page() const;
     // Runs a script in the page; the callback gets the result (or an invalid QVariant).
     void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
-    // The document's HTML (body outerHTML) asynchronously; empty when not loaded.
+    // The document's HTML (the root element's outerHTML) asynchronously; empty when not
+    // loaded.
     void ReadDocument(std::function<void(const QString&)> done);
     bool LoadFinished() const { return loaded_; }
     void Quit();  // closes and destroys the window
@@ -47,10 +51,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class BrowserPage;
     QWebEngineView* view_ = nullptr;
     QToolBar* bar_ = nullptr;
     QLineEdit* address_ = nullptr;
     bool loaded_ = false;
+    bool quitNoticeSent_ = false;
+    QString requested_;  // the address asked for, until the page reports its own
     std::function<void(BrowserWindow*)> newWindowHandler_;
 };
 
@@ -83,5 +90,9 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
 
 // Web engine set up before QApplication: sandbox off only when running as root.
 void PrepareWebEngine();
+
+// `text` as a double-quoted JavaScript string literal, safe inside a script element too;
+// every value put into a script goes through it.
+QString JsStringLiteral(const QString& text);
 
 }  // namespace tolvan

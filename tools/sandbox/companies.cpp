@@ -119,7 +119,9 @@ constexpr Company kCompanies[] = {
 
 }  // namespace
 
-std::span<const Company> Companies() { return kCompanies; }
+std::span<const Company> Companies() {
+    return kCompanies;
+}
 
 const Company* FindCompany(std::string_view code) {
     for (const auto& c : kCompanies) {

@@ -93,9 +93,9 @@ std::string RequestsToHtml(const std::vector<RecordedRequest>& items) {
         "</tr>\n";
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const auto& r = *it;
-        out += "<tr><td>" + std::to_string(r.id) + "</td><td>" + HtmlEscape(r.time) +
-               "</td><td>" + HtmlEscape(r.method) + "</td><td>" + HtmlEscape(r.target) +
-               "</td><td>" + HtmlEscape(r.userAgent) + "</td><td>" + HtmlEscape(r.contentType) +
+        out += "<tr><td>" + std::to_string(r.id) + "</td><td>" + HtmlEscape(r.time) + "</td><td>" +
+               HtmlEscape(r.method) + "</td><td>" + HtmlEscape(r.target) + "</td><td>" +
+               HtmlEscape(r.userAgent) + "</td><td>" + HtmlEscape(r.contentType) +
                "</td><td class=\"b\">" + ReadableBody(r.body) + "</td><td>" + HtmlEscape(r.tag);
         for (const auto& [name, value] : r.fields) {
             out += "<br>" + HtmlEscape(name) + " = " + ReadableBody(value);

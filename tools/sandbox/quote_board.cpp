@@ -11,8 +11,12 @@ uint64_t Fnv1a(std::string_view s) {
     return h;
 }
 
-int Up(int price) { return price + QuoteBoard::Tick(price); }
-int Down(int price) { return price - QuoteBoard::Tick(price - 1); }
+int Up(int price) {
+    return price + QuoteBoard::Tick(price);
+}
+int Down(int price) {
+    return price - QuoteBoard::Tick(price - 1);
+}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // The portal's quote page in code page 949, with a hidden summary list of the quote.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,29 +29,58 @@ std::string QuotePage(const Quote& q) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-kr\">\n"
-        "<title>" + name + " : 시세</title>\n</head>\n<body>\n<div id=\"wrap\">\n"
-        "<div class=\"wrap_company\"><h2>" + name + "</h2><span class=\"code\">" + code +
-        "</span> <span class=\"market\">" + market + "</span></div>\n"
+        "<title>" +
+        name +
+        " : 시세</title>\n</head>\n<body>\n<div id=\"wrap\">\n"
+        "<div class=\"wrap_company\"><h2>" +
+        name + "</h2><span class=\"code\">" + code + "</span> <span class=\"market\">" + market +
+        "</span></div>\n"
         "<dl class=\"blind\">\n<dt>종목 시세 정보</dt>\n"
-        "<dd>종목명 " + name + "</dd>\n"
-        "<dd>종목코드 " + code + " " + market + "</dd>\n"
-        "<dd>현재가 " + Thousands(q.price) + " 전일대비 " + ChangeWords(q) + " 퍼센트</dd>\n"
-        "<dd>전일가 " + Thousands(q.prevClose) + "</dd>\n"
-        "<dd>시가 " + Thousands(q.open) + "</dd>\n"
-        "<dd>고가 " + Thousands(q.high) + "</dd>\n"
-        "<dd>상한가 " + Thousands(q.upperLimit) + "</dd>\n"
-        "<dd>저가 " + Thousands(q.low) + "</dd>\n"
-        "<dd>하한가 " + Thousands(q.lowerLimit) + "</dd>\n"
-        "<dd>거래량 " + Thousands(q.volume) + "</dd>\n"
-        "<dd>거래대금 " + millions + " 백만</dd>\n"
+        "<dd>종목명 " +
+        name +
+        "</dd>\n"
+        "<dd>종목코드 " +
+        code + " " + market +
+        "</dd>\n"
+        "<dd>현재가 " +
+        Thousands(q.price) + " 전일대비 " + ChangeWords(q) +
+        " 퍼센트</dd>\n"
+        "<dd>전일가 " +
+        Thousands(q.prevClose) +
+        "</dd>\n"
+        "<dd>시가 " +
+        Thousands(q.open) +
+        "</dd>\n"
+        "<dd>고가 " +
+        Thousands(q.high) +
+        "</dd>\n"
+        "<dd>상한가 " +
+        Thousands(q.upperLimit) +
+        "</dd>\n"
+        "<dd>저가 " +
+        Thousands(q.low) +
+        "</dd>\n"
+        "<dd>하한가 " +
+        Thousands(q.lowerLimit) +
+        "</dd>\n"
+        "<dd>거래량 " +
+        Thousands(q.volume) +
+        "</dd>\n"
+        "<dd>거래대금 " +
+        millions +
+        " 백만</dd>\n"
         "</dl>\n"
-        "<div class=\"today\"><p class=\"no_today\"><em>" + Thousands(q.price) +
-        "</em></p><p class=\"no_exday\">전일대비 " + ChangeWords(q) + "%</p></div>\n"
+        "<div class=\"today\"><p class=\"no_today\"><em>" +
+        Thousands(q.price) + "</em></p><p class=\"no_exday\">전일대비 " + ChangeWords(q) +
+        "%</p></div>\n"
         "<table class=\"no_info\">\n"
-        "<tr><td>전일 " + Thousands(q.prevClose) + "</td><td>고가 " + Thousands(q.high) +
-        "</td><td>거래량 " + Thousands(q.volume) + "</td></tr>\n"
-        "<tr><td>시가 " + Thousands(q.open) + "</td><td>저가 " + Thousands(q.low) +
-        "</td><td>거래대금 " + millions + "백만</td></tr>\n"
+        "<tr><td>전일 " +
+        Thousands(q.prevClose) + "</td><td>고가 " + Thousands(q.high) + "</td><td>거래량 " +
+        Thousands(q.volume) +
+        "</td></tr>\n"
+        "<tr><td>시가 " +
+        Thousands(q.open) + "</td><td>저가 " + Thousands(q.low) + "</td><td>거래대금 " + millions +
+        "백만</td></tr>\n"
         "</table>\n</div>\n</body>\n</html>\n";
     return page;
 }
@@ -59,8 +89,17 @@ std::string NoSuchStockPage(const std::string& code) {
     return "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n"
            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-kr\">\n"
            "<title>시세</title>\n</head>\n<body>\n<div id=\"wrap\">\n"
-           "<p class=\"error\">선택하신 종목(" + HtmlEscape(code) +
-           ")을 찾을 수 없습니다.</p>\n</div>\n</body>\n</html>\n";
+           "<p class=\"error\">선택하신 종목(" +
+           HtmlEscape(code) + ")을 찾을 수 없습니다.</p>\n</div>\n</body>\n</html>\n";
+}
+
+// Stock codes are short Latin letters and digits; anything else names no stock.
+bool IsCodeText(const std::string& code) {
+    if (code.empty() || code.size() > 12) return false;
+    for (unsigned char c : code) {
+        if (!std::isalnum(c)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,10 +109,10 @@ void RegisterQuotes(Sandbox& sandbox) {
 
     sandbox.Handle("/item/main.nhn", [board](Call& call) {
         std::string code = Param(call.req, "code");
-        auto quote = board->Get(code, QuoteBoard::Clock::now());
-        // A code may carry text the portal never sent; it is only ever shown escaped.
-        auto utf8 = IsValidUtf8(code) ? code : std::string("?");
-        SendCp949(call.res, quote ? QuotePage(*quote) : NoSuchStockPage(utf8));
+        std::optional<Quote> quote;
+        if (IsCodeText(code)) quote = board->Get(code, QuoteBoard::Clock::now());
+        SendCp949(call.res,
+                  quote ? QuotePage(*quote) : NoSuchStockPage(IsCodeText(code) ? code : "?"));
     });
 
     // /_control/quote?code=X&price=N&prev=N[&volume=N] pins a stock's quote until reset.
@@ -82,9 +121,8 @@ void RegisterQuotes(Sandbox& sandbox) {
         auto price = IntParam(call.req, "price");
         auto prev = IntParam(call.req, "prev");
         auto volume = IntParam(call.req, "volume");
-        bool ok = IsValidUtf8(code) && code.size() <= 12 && price && prev && *price < 1 << 30 &&
-                  *prev < 1 << 30 && board->Fix(code, static_cast<int>(*price),
-                                                static_cast<int>(*prev), volume);
+        bool ok = IsCodeText(code) && price && prev && *price < 1 << 30 && *prev < 1 << 30 &&
+                  board->Fix(code, static_cast<int>(*price), static_cast<int>(*prev), volume);
         call.res.status = ok ? 200 : 400;
         SendUtf8(call.res, ok ? "ok\n" : "need code, price > 0 and prev > 0\n", "text/plain");
     });

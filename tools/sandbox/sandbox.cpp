@@ -16,7 +16,7 @@ std::string LocalTimeStamp() {
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[40];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(ms));
@@ -42,7 +42,9 @@ void Sandbox::HandlePrefix(std::string prefix, Handler handler) {
     prefixes_[std::move(prefix)] = std::move(handler);
 }
 
-void Sandbox::OnReset(std::function<void()> work) { resetWork_.push_back(std::move(work)); }
+void Sandbox::OnReset(std::function<void()> work) {
+    resetWork_.push_back(std::move(work));
+}
 
 void Sandbox::Attach(httplib::Server& server) {
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
@@ -54,10 +56,28 @@ void Sandbox::Attach(httplib::Server& server) {
     server.Delete(".*", dispatch);
     server.Patch(".*", dispatch);
     server.Options(".*", dispatch);
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                    std::exception_ptr) {
-        res.status = 500;
-        res.set_content("sandbox error\n", "text/plain; charset=UTF-8");
+    // A POST with neither a length nor chunks has an empty body (RFC 9112 6.3); the
+    // library would refuse it, so such requests are answered before it reads a body.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        bool mayHaveBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                           req.method == "DELETE";
+        if (!mayHaveBody || req.has_header("Content-Length") ||
+            req.has_header("Transfer-Encoding")) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        Dispatch(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            res.status = 500;
+            res.set_content("sandbox error\n", "text/plain; charset=UTF-8");
+        });
+    // The library's default also sets SO_REUSEPORT, which lets a second sandbox share a
+    // fixed port silently; a taken port must fail instead.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     // Delayed answers hold a worker each; keep enough for a test that hangs several.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };

@@ -1,14 +1,131 @@
 // The company search window, the direct-input dialog and ChooseStock.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
-class QWidget;
+#include <QLabel>
+#include <QLineEdit>
+
+#include "directory/code_directory.h"
+#include "gui/borderless.h"
+
+class QListWidget;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+class QToolButton;
 
 namespace tolvan {
 
 // Modal search; true with the chosen name and code (CP949), false with empty ones.
 bool ChooseStock(const std::string& name, QWidget* owner, std::string& chosenName,
                  std::string& chosenCode);
+
+// The name box: reports each key after the box has handled it.
+class CompanyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+signals:
+    void keyHandled(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+};
+
+// The price label: "IMAGE_STOCK" at its left once a price was shown.
+class PriceLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void ShowPrice(const QString& text);
+    bool StockShown() const { return stockShown_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool stockShown_ = false;
+};
+
+class TFrmCompany : public BorderlessWindow {
+    Q_OBJECT
+public:
+    static constexpr int kTabCount = 15;
+
+    explicit TFrmCompany(QWidget* owner);
+
+    // Selects the name's tab and its row and shows its price; false when not listed.
+    bool Preselect(const std::string& name);
+    // The choice after an OK close: the grid's entry, else the typed stock.
+    void Result(std::string& name, std::string& code) const;
+
+    const std::vector<TCodeEntry>& AllEntries() const { return allEntries_; }
+    const std::vector<TCodeEntry>& TabEntries() const { return tabEntries_; }
+    const std::vector<TCodeEntry>& SuggestEntries() const { return suggestEntries_; }
+    int SortDirection(int column) const { return sortDirection_[column]; }
+
+    QTabBar* MDTabSet() const { return tabs_; }
+    QTableWidget* HygCompany() const { return grid_; }
+    PriceLabel* LblCurrent() const { return lblCurrent_; }
+    CompanyEdit* EdCompany() const { return edCompany_; }
+    QListWidget* LbSuggest() const { return lbSuggest_; }
+    QToolButton* BtnFind() const { return btnFind_; }
+    QPushButton* BtnOk() const { return btnOk_; }
+    QPushButton* BtnInput() const { return btnInput_; }
+    QToolButton* BtnKrx() const { return btnKrx_; }
+
+    // The direct-input dialog while it is open (tests close it with a timer).
+    QDialog* InputDialog() const { return inputDialog_; }
+
+protected:
+    void OnEnter() override;
+    void OnEscape() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void FillTab(int tab, bool byUser);
+    void RefillGrid();
+    void SortByColumn(int column);
+    void ChooseRow(int row);
+    void ShowPriceOf(const TCodeEntry& entry, const std::string& shownName);
+    void SelectRowQuietly(int row);
+    void EdCompanyKey(int key);
+    void RebuildSuggestions(const QString& typed);
+    void HideSuggestions();
+    bool SuggestionsShown() const;
+    void BtnFindClick();
+    void BtnOkClick();
+    void BtnInputClick();
+    void BtnKrxClick();
+    void PlaceSuggestions();
+
+    std::vector<TCodeEntry> allEntries_;
+    std::vector<TCodeEntry> tabEntries_;
+    std::vector<TCodeEntry> suggestEntries_;
+    std::optional<TCodeEntry> chosenEntry_;
+    TCodeEntry typedStock_;
+    int sortDirection_[2] = {1, 1};
+    bool quiet_ = false;    // selection changed by the program, not by the user
+    int pricedRow_ = -1;    // row whose price was last asked for
+
+    QTabBar* tabs_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    PriceLabel* lblCurrent_ = nullptr;
+    CompanyEdit* edCompany_ = nullptr;
+    QListWidget* lbSuggest_ = nullptr;
+    QToolButton* btnFind_ = nullptr;
+    QPushButton* btnOk_ = nullptr;
+    QPushButton* btnInput_ = nullptr;
+    QToolButton* btnKrx_ = nullptr;
+    QDialog* inputDialog_ = nullptr;
+};
 
 }  // namespace tolvan

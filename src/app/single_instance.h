@@ -1,0 +1,42 @@
+// One running copy per user and program folder. A lock file held for the whole run plays
+// the part of the named mutex (the kernel drops it when the process dies, so a crash
+// never blocks the next start); a local server carries the messages of a second start.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tolvan {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this is the first copy: the lock is taken and the server listens.
+    bool Acquire();
+
+    // A second start: sends RestoreRequest to the running copy. False when none answered
+    // (the first copy is still starting or hangs); the caller ends either way.
+    static bool SendRestore(const QString& name, int waitMs = 1000);
+
+    static QString SocketPath(const QString& name);
+
+signals:
+    // A window message from another copy of the program (only RestoreRequest for now).
+    void messageReceived(int message, int first, int second);
+
+private:
+    void OnConnection();
+    void ReadMessage(QLocalSocket* socket);
+
+    QString name_;
+    int lockFd_ = -1;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,177 @@
+#include "calc/history_export.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include <xlsxwriter.h>
+
+#include "base/datetime.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/text.h"
+
+namespace tolvan {
+
+namespace {
+
+struct Column {
+    const char* caption;
+    std::string (*text)(const TCalcRecord&);
+};
+
+// A value is shown only when it is greater than 0, as in the window.
+std::string Amount(double v, const char* picture) { return v > 0 ? FormatNumber(v, picture) : ""; }
+
+std::string StockText(const TCalcRecord& r) {
+    std::string name = ToUtf8(r.Name);
+    return r.Code.empty() ? name : name + "(" + ToUtf8(r.Code) + ")";
+}
+
+const Column kColumns[18] = {
+    {"종목", StockText},
+    {"희망가", [](const TCalcRecord& r) { return Amount(r.HopePrice, "#,##0원"); }},
+    {"수익률(%)", [](const TCalcRecord& r) { return Amount(r.YieldRate, "#,##0.##%"); }},
+    {"수익금액", [](const TCalcRecord& r) { return Amount(r.Profit, "#,##0원"); }},
+    {"실매입금액", [](const TCalcRecord& r) { return Amount(r.NetBuyAmount, "#,##0원"); }},
+    {"매입금액", [](const TCalcRecord& r) { return Amount(r.BuyAmount, "#,##0원"); }},
+    {"매입수수료", [](const TCalcRecord& r) { return Amount(r.BuyFeeAmount, "#,##0원"); }},
+    {"실매도금액", [](const TCalcRecord& r) { return Amount(r.NetSellAmount, "#,##0원"); }},
+    {"매도금액", [](const TCalcRecord& r) { return Amount(r.SellAmount, "#,##0원"); }},
+    {"매도수수료", [](const TCalcRecord& r) { return Amount(r.SellFeeAmount, "#,##0원"); }},
+    {"세금", [](const TCalcRecord& r) { return Amount(r.TaxAmount, "#,##0원"); }},
+    {"단가", [](const TCalcRecord& r) { return Amount(r.BuyPrice, "#,##0원"); }},
+    {"갯수", [](const TCalcRecord& r) { return Amount(r.Quantity, "#,##0"); }},
+    {"수수료(%)", [](const TCalcRecord& r) { return Amount(r.BuyFeePct, "#,##0.####%"); }},
+    {"기본수수료", [](const TCalcRecord& r) { return Amount(r.BuyFeeWon, "#,##0원"); }},
+    {"수수료(%)", [](const TCalcRecord& r) { return Amount(r.SellFeePct, "#,##0.####%"); }},
+    {"기본수수료", [](const TCalcRecord& r) { return Amount(r.SellFeeWon, "#,##0.#원"); }},
+    {"세금(%)", [](const TCalcRecord& r) { return Amount(r.TaxPct, "#,##0.####%"); }},
+};
+
+struct Group {
+    const char* heading;
+    int first, last;
+    uint32_t colour;
+};
+
+const Group kGroups[5] = {
+    {"종목", 0, 0, 0xD9E1F2},   {"기대값", 1, 2, 0xFCE4D6}, {"계산값", 3, 10, 0xE2EFDA},
+    {"매수", 11, 14, 0xFFF2CC}, {"매도", 15, 17, 0xEDEDED},
+};
+
+constexpr const char* kFont = "맑은 고딕";
+
+// Width in "0"-character units: a Korean syllable (any non-ASCII character) counts 2.
+double TextUnits(std::string_view utf8) {
+    double units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += c < 0x80 ? 1 : 2;
+        i += len;
+    }
+    return units;
+}
+
+lxw_format* BaseFormat(lxw_workbook* book) {
+    lxw_format* f = workbook_add_format(book);
+    format_set_font_name(f, kFont);
+    format_set_font_size(f, 9);
+    return f;
+}
+
+bool Write(lxw_workbook* book, const CalcHistory& rows, double today) {
+    std::string sheetName = "계산기록(" + FormatDateTime("yyyymmdd", today) + ")";
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+    if (!sheet) return false;
+
+    lxw_format* text = BaseFormat(book);
+    format_set_num_format(text, "@");
+    lxw_format* cell = BaseFormat(book);
+    format_set_num_format(cell, "@");
+    format_set_border(cell, LXW_BORDER_THIN);
+    lxw_format* caption = BaseFormat(book);
+    format_set_bold(caption);
+    format_set_align(caption, LXW_ALIGN_CENTER);
+    format_set_align(caption, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(caption, LXW_BORDER_THIN);
+    format_set_bg_color(caption, 0xF2F2F2);
+
+    double widths[18];
+    for (int c = 0; c < 18; ++c) {
+        widths[c] = TextUnits(kColumns[c].caption);
+        if (worksheet_set_column(sheet, c, c, 10, text) != LXW_NO_ERROR) return false;
+    }
+
+    for (const Group& g : kGroups) {
+        lxw_format* f = BaseFormat(book);
+        format_set_bold(f);
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(f, LXW_BORDER_THIN);
+        format_set_bg_color(f, g.colour);
+        lxw_error e = g.first == g.last
+                          ? worksheet_write_string(sheet, 0, g.first, g.heading, f)
+                          : worksheet_merge_range(sheet, 0, g.first, 0, g.last, g.heading, f);
+        if (e != LXW_NO_ERROR) return false;
+    }
+    for (int c = 0; c < 18; ++c)
+        if (worksheet_write_string(sheet, 1, c, kColumns[c].caption, caption) != LXW_NO_ERROR)
+            return false;
+
+    lxw_row_t row = 2;
+    for (const TCalcRecord& r : rows) {
+        for (int c = 0; c < 18; ++c) {
+            std::string value = kColumns[c].text(r);
+            lxw_error e = value.empty() ? worksheet_write_blank(sheet, row, c, cell)
+                                        : worksheet_write_string(sheet, row, c, value.c_str(), cell);
+            if (e != LXW_NO_ERROR) return false;
+            widths[c] = std::max(widths[c], TextUnits(value));
+        }
+        ++row;
+    }
+
+    // Fitted to the contents: a 9-point character is a little narrower than the unit.
+    for (int c = 0; c < 18; ++c)
+        if (worksheet_set_column(sheet, c, c, widths[c] * 0.9 + 2, text) != LXW_NO_ERROR)
+            return false;
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string HistoryWorkbookPath(const std::string& documentsFolder, double today) {
+    return documentsFolder + "/Tolvan/계산기록(" + FormatDateTime("yyyy-mm-dd", today) + ").xlsx";
+}
+
+bool WriteHistoryWorkbook(const std::string& path, const CalcHistory& rows, double today) {
+    std::string folder = FolderOf(path);
+    if (!EnsureDirectory(folder)) return false;
+
+    // Written beside the target and renamed over it, so an older file is replaced whole
+    // and a failure leaves it as it was.
+    std::string temp = folder + "/.~" + path.substr(folder.size() + 1) + "." +
+                       std::to_string(getpid()) + ".tmp";
+    lxw_workbook_options options{};
+    std::string tmpdir = folder;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(temp.c_str(), &options);
+    if (!book) return false;
+    bool written = Write(book, rows, today);
+    bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tolvan

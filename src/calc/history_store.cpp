@@ -1,0 +1,125 @@
+#include "calc/history_store.h"
+
+#include <algorithm>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/paths.h"
+#include "base/text.h"
+
+namespace tolvan {
+
+namespace {
+
+std::string G(double v) {
+    return FloatToGeneral(v);
+}
+
+// Fields 3 to 19, each after a "|".
+std::string ResultFields(const TCalcRecord& r) {
+    return Printf("|%d|%s|%d|%d|%s|%d|%s|%d|%s|%s|%s|%s|%s|%s|%s|%s|%s", r.HopePrice,
+                  G(r.YieldRate).c_str(), r.BuyPrice, r.Quantity, G(r.BuyFeePct).c_str(),
+                  r.BuyFeeWon, G(r.SellFeePct).c_str(), r.SellFeeWon, G(r.TaxPct).c_str(),
+                  G(r.Profit).c_str(), G(r.NetBuyAmount).c_str(), G(r.BuyAmount).c_str(),
+                  G(r.BuyFeeAmount).c_str(), G(r.NetSellAmount).c_str(), G(r.SellAmount).c_str(),
+                  G(r.SellFeeAmount).c_str(), G(r.TaxAmount).c_str());
+}
+
+// The line format has no escape: a separator or line break inside a text would shift
+// every later field, so it is written as a blank.
+std::string FieldText(const std::string& text, std::size_t limit) {
+    std::string out = CutBytes(text, limit);
+    for (char& c : out)
+        if (c == '|' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+int32_t IntField(const std::string& field, int32_t fallback) {
+    return ParseInt32(field).value_or(fallback);
+}
+
+double FloatField(const std::string& field) {
+    return ParseDecimal(field).value_or(0);
+}
+
+}  // namespace
+
+std::string CalcHistoryPath() {
+    return ProgramFolder() + "mervok.dat";
+}
+
+std::string CalcKeyText(const TCalcRecord& r) {
+    return "|" + ResultFields(r);
+}
+
+std::string CalcHistoryLine(const TCalcRecord& r) {
+    return FieldText(r.Code, 10) + "|" + FieldText(r.Name, 80) + ResultFields(r) + "|" +
+           G(r.CalcTime);
+}
+
+TCalcRecord ParseCalcHistoryLine(const std::string& line) {
+    std::string rest = line;
+    auto next = [&rest] { return SplitFirst("|", rest); };
+    TCalcRecord r;
+    r.Code = CutBytes(next(), 10);
+    r.Name = CutBytes(next(), 80);
+    r.HopePrice = IntField(next(), -1);
+    r.YieldRate = FloatField(next());
+    r.BuyPrice = IntField(next(), 0);
+    r.Quantity = IntField(next(), 0);
+    r.BuyFeePct = FloatField(next());
+    r.BuyFeeWon = IntField(next(), 0);
+    r.SellFeePct = FloatField(next());
+    r.SellFeeWon = IntField(next(), 0);
+    r.TaxPct = FloatField(next());
+    r.Profit = FloatField(next());
+    r.NetBuyAmount = FloatField(next());
+    r.BuyAmount = FloatField(next());
+    r.BuyFeeAmount = FloatField(next());
+    r.NetSellAmount = FloatField(next());
+    r.SellAmount = FloatField(next());
+    r.SellFeeAmount = FloatField(next());
+    r.TaxAmount = FloatField(next());
+    r.CalcTime = FloatField(next());
+    return r;
+}
+
+CalcHistory LoadCalcHistory() {
+    CalcHistory history;
+    std::vector<std::string> lines;
+    if (!FileExists(CalcHistoryPath()) || !ReadLines(CalcHistoryPath(), lines)) return history;
+    for (const auto& line : lines) {
+        if (Trim(line).empty()) continue;  // an empty line holds no calculation
+        history.push_back(ParseCalcHistoryLine(line));
+    }
+    return history;
+}
+
+bool AppendCalcHistory(CalcHistory& history, TCalcRecord record) {
+    const std::string path = CalcHistoryPath();
+    std::vector<std::string> lines;
+    // A file that exists but cannot be read must not be replaced by one line.
+    if (FileExists(path) && !ReadLines(path, lines)) return false;
+    const std::string key = CalcKeyText(record);
+    for (const auto& line : lines)
+        if (Contains(line, key)) return false;
+    record.CalcTime = AppClock().Now();
+    lines.push_back(key + "|" + G(record.CalcTime) + "|0");
+    if (!WriteLines(path, lines)) return false;
+    history.push_back(std::move(record));
+    return true;
+}
+
+bool SaveCalcHistory(CalcHistory& history, CalcHistory rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const TCalcRecord& a, const TCalcRecord& b) {
+        return a.CalcTime < b.CalcTime;
+    });
+    history = std::move(rows);
+    std::vector<std::string> lines;
+    lines.reserve(history.size());
+    for (const auto& r : history) lines.push_back(CalcHistoryLine(r));
+    return WriteLines(CalcHistoryPath(), lines);
+}
+
+}  // namespace tolvan

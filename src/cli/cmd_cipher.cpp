@@ -1,0 +1,83 @@
+// protect, unprotect, decrypt: the stored-text cipher from the command line.
+#include <ostream>
+
+#include "base/cipher.h"
+#include "base/files.h"
+#include "base/install.h"
+#include "base/text.h"
+#include "cli/commands.h"
+
+namespace tolvan::cli {
+
+namespace {
+
+// The --passphrase option in CP949, else the installation's passphrase.
+bool TakePassphrase(Context& ctx, std::string& passphrase) {
+    std::string given;
+    bool ok = true;
+    if (TakeOption(ctx.args, "passphrase", given, ok)) {
+        if (!ok) return false;
+        passphrase = FromUtf8(given);
+    } else {
+        passphrase = Install().cipherPassphrase;
+    }
+    return true;
+}
+
+const char* const kProtectUsage = "protect [--passphrase P] TEXT...";
+const char* const kUnprotectUsage = "unprotect [--passphrase P] TEXT...";
+const char* const kDecryptUsage = "decrypt [--passphrase P] FILE";
+
+int RunProtect(Context& ctx) {
+    std::string passphrase;
+    if (!TakePassphrase(ctx, passphrase) || ctx.args.empty()) return UsageError(ctx, kProtectUsage);
+    for (const auto& text : ctx.args) ctx.out << Protect(FromUtf8(text), passphrase) << "\n";
+    return 0;
+}
+
+int RunUnprotect(Context& ctx) {
+    std::string passphrase;
+    if (!TakePassphrase(ctx, passphrase) || ctx.args.empty())
+        return UsageError(ctx, kUnprotectUsage);
+    try {
+        for (const auto& text : ctx.args) ctx.out << ToUtf8(Unprotect(text, passphrase)) << "\n";
+    } catch (const CipherError& e) {
+        ctx.out.flush();
+        ctx.err << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int RunDecrypt(Context& ctx) {
+    std::string passphrase;
+    if (!TakePassphrase(ctx, passphrase) || ctx.args.size() != 1)
+        return UsageError(ctx, kDecryptUsage);
+    std::vector<std::string> lines;
+    if (!ReadLines(ctx.args[0], lines)) {
+        ctx.err << "cannot read " << ctx.args[0] << "\n";
+        return 1;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            ctx.out << ToUtf8(Unprotect(lines[i], passphrase)) << "\n";
+        } catch (const CipherError& e) {
+            ctx.out.flush();
+            ctx.err << e.what() << " (line " << i + 1 << ")\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+const Registrar protectCommand{{"protect", kProtectUsage,
+                                "protect each TEXT with the stored-text cipher, one line each",
+                                RunProtect}};
+const Registrar unprotectCommand{
+    {"unprotect", kUnprotectUsage, "unprotect each protected TEXT, one line each", RunUnprotect}};
+const Registrar decryptCommand{
+    {"decrypt", kDecryptUsage, "print every line of a protected file, unprotected", RunDecrypt}};
+
+}  // namespace
+
+}  // namespace tolvan::cli

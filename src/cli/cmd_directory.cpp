@@ -1,0 +1,47 @@
+// tab, market, codes: the stock-code directory.
+#include <ostream>
+
+#include "base/text.h"
+#include "cli/commands.h"
+#include "directory/code_directory.h"
+
+namespace tolvan::cli {
+
+namespace {
+
+constexpr const char* kTabUsage = "tab NAME";
+constexpr const char* kMarketUsage = "market CODE";
+constexpr const char* kCodesUsage = "codes";
+
+int RunTab(Context& ctx) {
+    if (ctx.args.size() != 1) return UsageError(ctx, kTabUsage);
+    ctx.out << "Tab=" << TabOfName(FromUtf8(ctx.args[0])) << "\n";
+    return 0;
+}
+
+int RunMarket(Context& ctx) {
+    if (ctx.args.size() != 1) return UsageError(ctx, kMarketUsage);
+    ctx.out << "Market=" << MarketOfCode(FromUtf8(ctx.args[0])) << "\n";
+    return 0;
+}
+
+int RunCodes(Context& ctx) {
+    if (!ctx.args.empty()) return UsageError(ctx, kCodesUsage);
+    for (const auto& e : LoadCodeDirectory())
+        ctx.out << ToUtf8(e.Code) << "|" << (e.IsKospi ? "1" : "0") << "|" << ToUtf8(e.Name)
+                << "\n";
+    return 0;
+}
+
+const Registrar tabCommand{
+    {"tab", kTabUsage, "the company search tab (0-14) a name is listed under", RunTab}};
+const Registrar marketCommand{{"market", kMarketUsage,
+                               "the market of a stock code: 0 main, 1 KOSDAQ, -1 not listed",
+                               RunMarket}};
+const Registrar codesCommand{
+    {"codes", kCodesUsage, "the stock-code directory as code|1|name (main market) or code|0|name",
+     RunCodes}};
+
+}  // namespace
+
+}  // namespace tolvan::cli

@@ -1,0 +1,30 @@
+// now: the server clock the program uses, or the local clock when the server fails.
+#include <ostream>
+
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "base/http.h"
+#include "base/install.h"
+#include "cli/commands.h"
+
+namespace tolvan::cli {
+
+namespace {
+
+int RunNow(Context& ctx) {
+    if (!ctx.args.empty()) return UsageError(ctx, "now");
+    double serial = 0;
+    bool server = ParseServerClock(
+        PostForm(Install().serviceHost + "/program/whattime.php", {}, true), serial);
+    if (!server) serial = AppClock().Now();
+    ctx.out << "Now=" << FormatDateTime("yyyy-mm-dd hh:nn:ss", serial) << "\n";
+    ctx.out << "Source=" << (server ? "server" : "local") << "\n";
+    return 0;
+}
+
+const Registrar nowCommand{
+    {"now", "now", "the date and time of the service host, else of this machine", RunNow}};
+
+}  // namespace
+
+}  // namespace tolvan::cli

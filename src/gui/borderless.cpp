@@ -1,0 +1,205 @@
+#include "gui/borderless.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "gui/keyhook.h"
+#include "gui/painting.h"
+#include "gui/resize_manager.h"
+#include "gui/resources.h"
+
+namespace tolvan {
+
+namespace {
+
+constexpr int kBandHeight = 30;
+constexpr int kButtonTop = 8;
+
+}  // namespace
+
+ImageButton::ImageButton(const std::string& normal, const std::string& over, QWidget* parent)
+    : QToolButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; padding: 0px; margin: 0px; background: transparent; }"));
+    SetPictures(normal, over);
+}
+
+void ImageButton::SetPictures(const std::string& normal, const std::string& over) {
+    normal_ = ResourcePixmap(normal);
+    over_ = ResourcePixmap(over);
+    if (over_.isNull()) over_ = normal_;
+    QSize size = normal_.isNull() ? QSize(13, 13) : normal_.size();
+    if (normal_.isNull()) setText(QStringLiteral("·"));
+    setIconSize(size);
+    setFixedSize(size);
+    setIcon(QIcon(underMouse() ? over_ : normal_));
+}
+
+void ImageButton::enterEvent(QEnterEvent* e) {
+    setIcon(QIcon(over_));
+    QToolButton::enterEvent(e);
+}
+
+void ImageButton::leaveEvent(QEvent* e) {
+    setIcon(QIcon(normal_));
+    QToolButton::leaveEvent(e);
+}
+
+BorderlessWindow::BorderlessWindow(QWidget* parent, const TitleStyle& style)
+    : QDialog(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setFont(ProgramFont(12));
+    SetTitleStyle(style);
+}
+
+void BorderlessWindow::SetCaption(const QString& caption) {
+    style_.caption = caption;
+    setWindowTitle(caption);
+    RepaintTitle();
+}
+
+void BorderlessWindow::SetTitleStyle(const TitleStyle& style) {
+    style_ = style;
+    setWindowTitle(style.caption);
+    auto ensure = [this](ImageButton*& button, bool wanted, const char* normal,
+                         const char* over, const QString& hint, auto action) {
+        if (!wanted) {
+            delete button;
+            button = nullptr;
+            return;
+        }
+        if (button) return;
+        button = new ImageButton(normal, over, this);
+        button->setToolTip(hint);
+        connect(button, &QToolButton::clicked, this, action);
+        button->show();
+    };
+    ensure(close_, style.closeButton, "IMAGE_CLOSE", "IMAGE_CLOSE_ON",
+           QStringLiteral("닫기"), [this] { OnCloseButton(); });
+    ensure(maximize_, style.maximizeButton, "IMAGE_MAXMIZE", "IMAGE_MAXMIZE_ON",
+           QStringLiteral("최대화"), [this] { ToggleMaximized(); });
+    ensure(minimize_, style.minimizeButton, "IMAGE_MINIMIZE", "IMAGE_MINIMIZE_ON",
+           QStringLiteral("최소화"), [this] { showMinimized(); });
+    PlaceTitleButtons();
+    RepaintTitle();
+}
+
+void BorderlessWindow::SetResizable(bool on, QSize minimum, QSize maximum) {
+    if (!on) {
+        delete resizer_;
+        resizer_ = nullptr;
+        return;
+    }
+    if (!resizer_) resizer_ = new TResizeManager(this);
+    resizer_->SetLimits(minimum, maximum);
+}
+
+void BorderlessWindow::ToggleMaximized() {
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void BorderlessWindow::RepaintTitle() {
+    if (style_.shadowColor < 0 && style_.iconName.empty())
+        PaintTitleBar(band_, style_.caption, width(), height(), style_.titleColor,
+                      style_.bodyColor);
+    else
+        PaintTitleBand(style_.iconName.empty() ? "IMAGE_MERVOK" : style_.iconName, band_,
+                       style_.caption, style_.shadowColor, style_.titleColor,
+                       style_.bodyColor, height(), width());
+    update();
+}
+
+void BorderlessWindow::PlaceTitleButtons() {
+    int w = width();
+    if (close_) close_->move(w - 21, kButtonTop);
+    if (maximize_) maximize_->move(w - 34, kButtonTop);
+    if (minimize_) minimize_->move(maximize_ && close_ ? w - 47 : w - 34, kButtonTop);
+}
+
+void BorderlessWindow::paintEvent(QPaintEvent*) {
+    if (band_.size() != size()) RepaintTitle();
+    QPainter p(this);
+    p.drawPixmap(0, 0, band_);
+}
+
+void BorderlessWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    PlaceTitleButtons();
+    RepaintTitle();
+}
+
+void BorderlessWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || isMaximized()) {
+        QDialog::mousePressEvent(e);
+        return;
+    }
+    // The window manager moves the window when it can; otherwise we follow the mouse.
+    QWindow* handle = windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void BorderlessWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    QDialog::mouseMoveEvent(e);
+}
+
+void BorderlessWindow::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    QDialog::mouseReleaseEvent(e);
+}
+
+void BorderlessWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (doubleClickMaximizes_ && e->position().y() < kBandHeight) {
+        ToggleMaximized();
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(e);
+}
+
+void BorderlessWindow::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && maximize_) {
+        if (isMaximized())
+            maximize_->SetPictures("IMAGE_NORMAL", "IMAGE_NORMAL_ON");
+        else
+            maximize_->SetPictures("IMAGE_MAXMIZE", "IMAGE_MAXMIZE_ON");
+    }
+}
+
+void BorderlessWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!takesKeys_) return;
+    PushKeyHandler(this, [this](QKeyEvent* key) {
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                OnEnter();
+                return true;
+            case Qt::Key_Escape:
+                OnEscape();
+                return true;
+            default:
+                return false;
+        }
+    });
+}
+
+void BorderlessWindow::hideEvent(QHideEvent* e) {
+    RemoveKeyHandler(this);
+    QDialog::hideEvent(e);
+}
+
+}  // namespace tolvan

@@ -1,0 +1,109 @@
+// The real program started twice on one program folder, and without a display.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void secondStartCallsTheFirst();
+    void crashedCopyDoesNotBlock();
+    void foldersDoNotMeet();
+    void noDisplaySaysSo();
+};
+
+namespace {
+
+QProcessEnvironment Env() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TOLVAN_TRACE", "1");
+    return env;
+}
+
+// A started copy with its own output read line by line.
+struct Copy {
+    explicit Copy(const QString& home) {
+        process.setProcessEnvironment(Env());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(TOLVAN_BIN), {"--home", home});
+    }
+    ~Copy() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool WaitFor(const QByteArray& line, int ms = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            out += process.readAllStandardOutput();
+            if (out.split('\n').contains(line)) return true;
+            if (process.state() == QProcess::NotRunning) return false;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+    QProcess process;
+    QByteArray out;
+};
+
+}  // namespace
+
+void TestInstance::secondStartCallsTheFirst() {
+    QTemporaryDir home;
+    Copy first(home.path());
+    QVERIFY2(first.WaitFor("shown"), first.process.readAllStandardError().constData());
+    QVERIFY(!first.out.contains("RestoreRequest"));
+
+    Copy second(home.path());
+    QVERIFY(second.process.waitForFinished(10000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QVERIFY(!second.process.readAllStandardOutput().contains("shown"));
+    QVERIFY(first.WaitFor("RestoreRequest", 10000));
+    QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+void TestInstance::crashedCopyDoesNotBlock() {
+    QTemporaryDir home;
+    {
+        Copy first(home.path());
+        QVERIFY(first.WaitFor("shown"));
+        first.process.kill();  // leaves its socket file behind
+        QVERIFY(first.process.waitForFinished(5000));
+    }
+    Copy again(home.path());
+    QVERIFY(again.WaitFor("shown"));
+}
+
+void TestInstance::foldersDoNotMeet() {
+    QTemporaryDir a, b;
+    Copy first(a.path());
+    QVERIFY(first.WaitFor("shown"));
+    Copy other(b.path());
+    QVERIFY(other.WaitFor("shown"));
+    QVERIFY(!first.out.contains("RestoreRequest"));
+}
+
+void TestInstance::noDisplaySaysSo() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TOLVAN_BIN), {"--home", home.path()});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.contains("xvfb-run -a scripts/run"), err.constData());
+    QCOMPARE(err.count('\n'), 1);  // one sentence
+}
+
+QTEST_GUILESS_MAIN(TestInstance)
+#include "instance_test.moc"

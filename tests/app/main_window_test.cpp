@@ -1,0 +1,555 @@
+// The real main window on the offscreen platform, each test on its own program folder.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/focus_colour.h"
+#include "app/unlock.h"
+#include "app_fixture.h"
+#include "gui/grid.h"
+#include "gui/hi.h"
+#include "gui/painting.h"
+#include "gui/web.h"
+
+using namespace tolvan;
+using namespace tolvan::test;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsWithoutSettingsFile();
+    void toolbarAndTrayMenu();
+    void panelSettingsReadAtCreation();
+    void exitWritesSettingsInOrder();
+    void emptiedFieldKeepsStoredValue();
+    void sessionEndExitsThenPowersOff();
+    void hideToTrayAndRestore();
+    void withoutTrayHidingMinimises();
+    void secondStepRunsOnce();
+    void lockSwitch();
+    void realUnlockDialog_data();
+    void realUnlockDialog();
+    void calculatorWorkedExample();
+    void calculatorChecks_data();
+    void calculatorChecks();
+    void focusColours();
+    void phoneSwitchAsksForId();
+    void childClosedDestroysPopupLater_data();
+    void childClosedDestroysPopupLater();
+    void companionPrograms();
+};
+
+namespace {
+
+void SetTexts(AppFixture& f, std::initializer_list<std::pair<const char*, const char*>> texts) {
+    for (auto [name, text] : texts) f.Find<QLineEdit>(name)->setText(QString::fromUtf8(text));
+}
+
+QStringList KeysOf(const QStringList& lines) {
+    QStringList keys;
+    for (const QString& line : lines) keys << line.section(QLatin1Char('='), 0, 0);
+    return keys;
+}
+
+}  // namespace
+
+void TestMainWindow::defaultsWithoutSettingsFile() {
+    AppFixture f;
+    QCOMPARE(f.main->size(), QSize(920, 238));
+    QCOMPARE(f.main->windowTitle(), QStringLiteral("Tolvan"));
+    QVERIFY(f.main->windowFlags() & Qt::FramelessWindowHint);
+    const std::pair<const char*, const char*> initial[] = {
+        {"EdPayed", ""}, {"EdCount", ""},      {"EdBuyFee", "0.015"}, {"EdBase", "0"},
+        {"EdFee", "0.015"}, {"EdBaseFee", "0"}, {"EdTax", "0.3"},     {"EdHope", ""},
+        {"EdRate", ""},  {"EdReal", ""}};
+    for (auto [name, text] : initial)
+        QCOMPARE(f.Find<QLineEdit>(name)->text(), QString::fromUtf8(text));
+    QVERIFY(f.Find<QLineEdit>("EdReal")->isReadOnly());
+    QCOMPARE(f.Find<QComboBox>("CbSite")->currentIndex(), 12);
+    QVERIFY(f.Find<QCheckBox>("ChkPUSH")->isChecked());
+    QVERIFY(f.Find<QCheckBox>("ChkNext")->isChecked());
+    QVERIFY(f.Find<QCheckBox>("ChkSchedule")->isChecked());
+    QVERIFY(!f.Find<QCheckBox>("ChkLock")->isChecked());
+    // Selecting the firm at start opens no page.
+    QVERIFY(f.main->FeeSlot()->Window() == nullptr);
+    QVERIFY(f.rec.browsers.empty());
+    QVERIFY(f.main->FirstAlertPending());
+    QVERIFY(!f.main->SimpleViewMode());
+    QVERIFY(!f.main->Exiting());
+}
+
+void TestMainWindow::toolbarAndTrayMenu() {
+    AppFixture f;
+    struct Button {
+        const char* name;
+        const char8_t* caption;
+        const char8_t* hint;
+        bool enabled;
+    };
+    const Button buttons[] = {
+        {"BtnHistory", u8"계산기록", u8"계산한 기록들을 표로 생성", true},
+        {"BtnDiary", u8"주식일기", u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보", false},
+        {"BtnSimple", u8"간편보기", u8"종목 현재가 화면만 나오게", false},
+        {"BtnBank", u8"은행/카드", u8"", true},
+        {"BtnAddress", u8"주소록", u8"", true},
+        {"BtnSong", u8"유튜브관리", u8"재생할 비디오 관리", false},
+        {"BtnOk", u8"종료(&X)", u8"", true},
+        {"BtnSite", u8"증권회사 수수료", u8"증권회사 수수료 사이트로", true},
+        {"BtnCalcPrice", u8"", u8"계산", true},
+        {"BtnCalcRate", u8"", u8"수익률 계산", true},
+    };
+    for (const Button& b : buttons) {
+        auto* w = f.Find<QToolButton>(b.name);
+        QVERIFY2(w, b.name);
+        QCOMPARE(w->text(), U(b.caption));
+        QCOMPARE(w->toolTip(), U(b.hint));
+        QCOMPARE(w->isEnabled(), b.enabled);
+        QVERIFY2(b.caption[0] == 0 || !w->icon().isNull(), b.name);  // every one has its glyph
+    }
+    QCOMPARE(f.Find<QWidget>("BtnMini")->toolTip(), U(u8"최소화"));
+    QCOMPARE(f.Find<QWidget>("BtnClose")->toolTip(), U(u8"닫기"));
+    QVERIFY(!f.Find<QCheckBox>("ChkSchedule")->isEnabled());
+    QCOMPARE(f.Find<QCheckBox>("ChkPUSH")->text(), U(u8"휴대폰"));
+    QCOMPARE(f.Find<QCheckBox>("ChkLock")->text(), U(u8"잠금"));
+    QCOMPARE(f.Find<QLabel>("LblHope")->text(), U(u8"희 망 가 :"));
+
+    // Positions that follow the width.
+    auto x = [&](const char* name) { return f.Find<QWidget>(name)->mapTo(f.main.get(), QPoint()).x(); };
+    QCOMPARE(x("BtnMini"), 920 - 34);
+    QCOMPARE(x("BtnClose"), 920 - 21);
+    QCOMPARE(x("EdHope"), 920 - 113);
+    QCOMPARE(x("BtnOk"), (920 - 74) / 2);
+    QCOMPARE(x("BtnSong"), x("LblHope") - 89);
+
+    QCOMPARE(f.main->Tray()->toolTip(), U(u8"스마트 주식 관리"));
+    QStringList menu;
+    for (QAction* a : f.main->TrayMenu()->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-")
+                                  : a->text() + (a->isEnabled() ? "" : " [off]"));
+    QCOMPARE(menu, (QStringList{U(u8"Tolvan 열기(&O)"), "-", U(u8"계산기록(&C)"),
+                                U(u8"주식일기(&D) [off]"), U(u8"간편보기(&V) [off]"),
+                                U(u8"일정관리(&A) [off]"), "-", U(u8"실시간 종목조회(&S) [off]"),
+                                U(u8"실시간 조회중지(&P) [off]"), "-",
+                                U(u8"프로그램 홈페이지(&H)"), "-", U(u8"종료(&X)")}));
+    QCOMPARE(f.main->TrayMenu()->defaultAction()->objectName(), QStringLiteral("MenuOpen"));
+
+    f.main->findChild<QAction*>("MenuUrl")->trigger();
+    QCOMPARE(f.rec.browsers.size(), size_t(1));
+    QCOMPARE(f.rec.browsers[0].first, QStringLiteral("http://home.test/"));
+}
+
+void TestMainWindow::panelSettingsReadAtCreation() {
+    AppFixture f({{"mervok.ini", "[Environment]\r\nBuyPrice=15000\r\nCount=12\r\nBuyFeeRate=\r\n"
+                                 "SellFeeBase=0.1\r\nTaxRate=0.25\r\nAgentIndex=3\r\n"
+                                 "AutoPlay=0\r\n[Login]\r\nbPush=0\r\n"}});
+    QCOMPARE(f.Find<QLineEdit>("EdPayed")->text(), QStringLiteral("15000"));
+    QCOMPARE(f.Find<QLineEdit>("EdCount")->text(), QStringLiteral("12"));
+    QCOMPARE(f.Find<QLineEdit>("EdBuyFee")->text(), QStringLiteral("0.015"));  // empty key
+    QCOMPARE(f.Find<QLineEdit>("EdBase")->text(), QStringLiteral("0"));        // missing key
+    // SellFeeBase carries the sell fee rate, not the fixed sell fee.
+    QCOMPARE(f.Find<QLineEdit>("EdFee")->text(), QStringLiteral("0.1"));
+    QCOMPARE(f.Find<QLineEdit>("EdBaseFee")->text(), QStringLiteral("0"));
+    QCOMPARE(f.Find<QLineEdit>("EdTax")->text(), QStringLiteral("0.25"));
+    QCOMPARE(f.Find<QComboBox>("CbSite")->currentIndex(), 3);
+    QVERIFY(f.main->FeeSlot()->Window() == nullptr);
+    QVERIFY(!f.Find<QCheckBox>("ChkNext")->isChecked());
+    QVERIFY(!f.Find<QCheckBox>("ChkPUSH")->isChecked());
+}
+
+void TestMainWindow::exitWritesSettingsInOrder() {
+    AppFixture f;
+    f.WriteFile("code.dat", "005930=1|x\r\n");
+    SetTexts(f, {{"EdPayed", "12000"}, {"EdFee", "0.2"}, {"EdHope", "13550"}});
+    f.Find<QComboBox>("CbSite")->setCurrentIndex(5);
+    QTest::mouseClick(f.Find<QCheckBox>("ChkPUSH"), Qt::LeftButton);  // off: no notice
+    QVERIFY(f.rec.notices.isEmpty());
+    QSignalSpy exited(f.main.get(), &TFrmMain::exited);
+
+    QTest::mouseClick(f.Find<QToolButton>("BtnOk"), Qt::LeftButton);
+    QCOMPARE(exited.count(), 1);
+    QCOMPARE(f.rec.quits, 1);
+    QVERIFY(f.main->Exiting());
+    QVERIFY(!QFile::exists(f.Path("code.dat")));
+    QStringList lines = f.Lines("mervok.ini");
+    // Count is empty and not written; EdBaseFee, EdHope and EdRate are never kept.
+    QCOMPARE(KeysOf(lines), (QStringList{"[Login]", "bPUSH", "[Environment]", "BuyPrice",
+                                         "BuyFeeRate", "BuyFeeBase", "SellFeeBase", "TaxRate",
+                                         "AgentIndex", "SongIndex", "bSound", "AutoPlay",
+                                         "SongList"}));
+    QVERIFY(lines.contains("bPUSH=0"));
+    QVERIFY(lines.contains("BuyPrice=12000"));
+    QVERIFY(lines.contains("SellFeeBase=0.2"));
+    QVERIFY(lines.contains("AgentIndex=5"));
+    QVERIFY(lines.contains("SongIndex=0"));
+    QVERIFY(lines.contains("bSound=1"));
+    QVERIFY(lines.contains("AutoPlay=1"));
+
+    // Once exiting, messages and a second exit do nothing.
+    f.main->HandleMessage(kRestoreRequest, 0, 0);
+    QVERIFY(!f.main->isVisible());
+    f.main->findChild<QAction*>("MenuExit")->trigger();
+    QCOMPARE(f.rec.quits, 1);
+}
+
+void TestMainWindow::emptiedFieldKeepsStoredValue() {
+    AppFixture f({{"mervok.ini", "[Environment]\r\nBuyPrice=9000\r\nSongIndex=4\r\n"}});
+    QCOMPARE(f.Find<QLineEdit>("EdPayed")->text(), QStringLiteral("9000"));
+    f.Find<QLineEdit>("EdPayed")->clear();
+    f.main->ExitProgram();
+    QStringList lines = f.Lines("mervok.ini");
+    QVERIFY(lines.contains("BuyPrice=9000"));
+    // The playlist chooser is still empty: the stored entry is kept, not lost.
+    QVERIFY(lines.contains("SongIndex=4"));
+}
+
+void TestMainWindow::sessionEndExitsThenPowersOff() {
+    AppFixture f;
+    f.main->OnSessionEnding();
+    QCOMPARE(f.shutdown.calls, 1);
+    QCOMPARE(f.rec.quits, 1);
+    QVERIFY(f.Lines("mervok.ini").contains("AgentIndex=12"));
+}
+
+void TestMainWindow::hideToTrayAndRestore() {
+    AppFixture f;
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    QSignalSpy restored(f.main.get(), &TFrmMain::restoreRequested);
+
+    // The close button, Escape in any field, and a close request all only hide.
+    QTest::mouseClick(f.Find<QWidget>("BtnClose"), Qt::LeftButton);
+    QVERIFY(!f.main->isVisible());
+    f.main->HandleMessage(kRestoreRequest, 0, 0);
+    QVERIFY(f.main->isVisible());
+    QCOMPARE(restored.count(), 1);
+
+    QTest::keyClick(f.Find<QLineEdit>("EdCount"), Qt::Key_Escape);
+    QVERIFY(!f.main->isVisible());
+    f.main->findChild<QAction*>("MenuOpen")->trigger();
+    QVERIFY(f.main->isVisible());
+
+    QVERIFY(!f.main->close());
+    QVERIFY(!f.main->isVisible());
+    QCOMPARE(f.rec.quits, 0);
+    QVERIFY(!QFile::exists(f.Path("mervok.ini")));  // only the exit writes settings
+}
+
+void TestMainWindow::withoutTrayHidingMinimises() {
+    AppFixture f({}, /*trayAvailable=*/false);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    f.main->HideToTray();
+    // Nothing to come back from: the window stays reachable, minimised.
+    QVERIFY(f.main->isMinimized());
+    f.main->HandleMessage(kRestoreRequest, 0, 0);
+    QVERIFY(!f.main->isMinimized());
+    QVERIFY(f.main->isVisible());
+}
+
+void TestMainWindow::secondStepRunsOnce() {
+    AppFixture f;
+    f.main->show();
+    QTRY_COMPARE_WITH_TIMEOUT(f.main->SecondStepRuns(), 1, 3000);
+    QVERIFY(f.main->TmrApp()->isActive());
+    f.main->HideToTray();
+    f.main->ShowMainWindow();
+    f.main->HideToTray();
+    f.main->ShowMainWindow();
+    QTest::qWait(1300);
+    QCOMPARE(f.main->SecondStepRuns(), 1);
+}
+
+void TestMainWindow::lockSwitch() {
+    AppFixture f;
+    Account().password = K(u8"비밀");
+    f.main->show();
+    QTRY_COMPARE_WITH_TIMEOUT(f.main->SecondStepRuns(), 1, 3000);
+    auto* lock = f.Find<QCheckBox>("ChkLock");
+    const QRect screen = f.main->screen()->geometry();
+
+    // Ticking never asks.
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(lock->isChecked());
+    QCOMPARE(f.rec.passwordPrompts, 0);
+    QCOMPARE(f.main->geometry(), screen);
+    for (const char* hidden : {"BtnHistory", "BtnDiary", "BtnSimple", "BtnBank", "BtnAddress",
+                               "ChkSchedule", "ChkPUSH", "BtnCalcPrice", "LblHope", "EdHope"})
+        QVERIFY2(f.Find<QWidget>(hidden)->isHidden(), hidden);
+    for (const char* shown : {"ChkNext", "CbSongs", "PnlCover", "ChkLock", "BtnOk", "BtnSong"})
+        QVERIFY2(!f.Find<QWidget>(shown)->isHidden(), shown);
+    QCOMPARE(f.Find<QWidget>("BtnSong")->x(), screen.width() - 94);
+    QVERIFY(!f.main->findChild<QAction*>("MenuOpen")->isEnabled());
+    QVERIFY(!f.main->findChild<QAction*>("MenuHistory")->isEnabled());
+    QVERIFY(f.main->TmrApp()->isActive());
+
+    // Escape still hides into the tray; showing again keeps the lock.
+    QTest::keyClick(lock, Qt::Key_Escape);
+    QVERIFY(!f.main->isVisible());
+    f.main->ShowMainWindow();
+    QVERIFY(lock->isChecked());
+    QCOMPARE(f.main->geometry(), screen);
+
+    // Clearing asks: cancelled, then a wrong password, keep the lock.
+    f.rec.passwords = {std::nullopt};
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(lock->isChecked());
+    QVERIFY(f.rec.warnings.isEmpty());
+    f.rec.passwords = {U(u8"틀림")};
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(lock->isChecked());
+    QCOMPARE(f.rec.warnings, QStringList{U(u8"비밀번호가 틀렸습니다.")});
+    QCOMPARE(f.main->geometry(), screen);
+    QCOMPARE(f.rec.passwordPrompts, 2);
+    QVERIFY(!f.rec.clockRanDuringPrompt);  // the clock tick waits for the dialog
+    QVERIFY(f.main->TmrApp()->isActive());
+
+    // The right one unlocks and brings back the 920 x 238 window, centred.
+    f.rec.passwords = {U(u8"비밀")};
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(!lock->isChecked());
+    QCOMPARE(f.main->size(), QSize(920, 238));
+    const QRect area = f.main->screen()->availableGeometry();
+    QCOMPARE(f.main->pos(), QPoint(area.left() + (area.width() - 920) / 2,
+                                   area.top() + (area.height() - 238) / 2));
+    QVERIFY(f.Find<QWidget>("PnlCover")->isHidden());
+    QVERIFY(!f.Find<QWidget>("EdHope")->isHidden());
+    QVERIFY(f.main->findChild<QAction*>("MenuOpen")->isEnabled());
+    QCOMPARE(f.Find<QWidget>("BtnSong")->mapTo(f.main.get(), QPoint()).x(),
+             f.Find<QWidget>("LblHope")->mapTo(f.main.get(), QPoint()).x() - 89);
+}
+
+void TestMainWindow::realUnlockDialog_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("right, Enter") << QStringLiteral("s3cret") << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("wrong, Enter") << QStringLiteral("s3cre") << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("right, Escape") << QStringLiteral("s3cret") << int(Qt::Key_Escape) << false << 0;
+}
+
+void TestMainWindow::realUnlockDialog() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, unlocked);
+    QFETCH(int, warnings);
+    AppFixture f;
+    MainHooks().password = DefaultMainHooks().password;
+    Account().password = "s3cret";
+    f.main->show();
+    auto* lock = f.Find<QCheckBox>("ChkLock");
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(lock->isChecked());
+
+    bool sawDialog = false;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<TFrmUnlock*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        sawDialog = dialog->size() == QSize(326, 167) &&
+                    dialog->Style().caption == U(u8"잠금 해제") &&
+                    dialog->EdPasswd()->echoMode() == QLineEdit::Password;
+        QTest::keyClicks(dialog->EdPasswd(), typed);
+        QTest::keyClick(dialog->EdPasswd(), Qt::Key(key));
+    });
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(sawDialog);
+    QCOMPARE(!lock->isChecked(), unlocked);
+    QCOMPARE(f.rec.warnings.size(), warnings);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestMainWindow::calculatorWorkedExample() {
+    AppFixture f;
+    SetTexts(f, {{"EdPayed", "12000"}, {"EdCount", "37"}, {"EdHope", "13550"}});
+    QTest::keyClick(f.Find<QLineEdit>("EdHope"), Qt::Key_Return);
+    QVERIFY(f.rec.warnings.isEmpty());
+    StatusPanels* bar = f.main->StatusBar();
+    QCOMPARE(bar->PanelText(0), U(u8"실매입금액: 444,067원 = 444,000원 + 수수료:67원"));
+    QCOMPARE(bar->PanelText(1),
+             U(u8"실매도금액: 499,771원 = 501,350원 - 수수료:75원 - 세금:1,504원"));
+    QCOMPARE(bar->PanelText(2), U(u8"실수익금액: 55,704원"));
+    QCOMPARE(f.Find<QLineEdit>("EdReal")->text(), U(u8"55,704원"));
+    QCOMPARE(f.Find<QLineEdit>("EdRate")->text(), QStringLiteral("12.54"));
+    QCOMPARE(f.main->History().size(), size_t(1));
+
+    // The same calculation again shows it again but stores one line.
+    QTest::mouseClick(f.Find<QToolButton>("BtnCalcPrice"), Qt::LeftButton);
+    QCOMPARE(f.main->History().size(), size_t(1));
+    QCOMPARE(f.Lines("mervok.dat").size(), 1);
+
+    // From the yield back to the hope price (Enter in EdRate).
+    f.Find<QLineEdit>("EdHope")->clear();
+    QTest::keyClick(f.Find<QLineEdit>("EdRate"), Qt::Key_Return);
+    QCOMPARE(f.Find<QLineEdit>("EdHope")->text(), QStringLiteral("13,550"));
+    QCOMPARE(f.main->History().size(), size_t(2));
+    QCOMPARE(f.Lines("mervok.dat").size(), 2);
+
+    // Fixed fees come from the two won fields, each to its own side.
+    SetTexts(f, {{"EdBase", "1500"}, {"EdBaseFee", "1500"}, {"EdHope", "13550"}});
+    f.main->BtnCalcPriceClick();
+    QCOMPARE(bar->PanelText(0), U(u8"실매입금액: 445,567원 = 444,000원 + 수수료:(67원+1,500원)"));
+    QCOMPARE(bar->PanelText(1),
+             U(u8"실매도금액: 498,271원 = 501,350원 - 수수료:(75원+1,500원) - 세금: 1,504원"));
+    QCOMPARE(f.Find<QLineEdit>("EdRate")->text(), QStringLiteral("11.83"));
+}
+
+void TestMainWindow::calculatorChecks_data() {
+    QTest::addColumn<QString>("payed");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("hope");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("fromRate");
+    QTest::addColumn<QString>("message");  // empty: the division problem's own message
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("separator in buy price")
+        << "12,000" << "37" << "13550" << "" << false << U(u8"매수단가를 입력해주세요.") << "EdPayed";
+    QTest::newRow("no buy price, from yield")
+        << "" << "37" << "" << "5" << true << U(u8"매수단가를 입력해주세요.") << "EdPayed";
+    QTest::newRow("no hope price")
+        << "12000" << "37" << "" << "" << false << U(u8"희망가를 입력해주세요.") << "EdHope";
+    QTest::newRow("no yield")
+        << "12000" << "37" << "" << "0" << true << U(u8"수익률을 입력해주세요.") << "EdRate";
+    QTest::newRow("count 0, yield") << "12000" << "0" << "13550" << "" << false << "" << "";
+    QTest::newRow("count 0, hope price") << "12000" << "" << "" << "5" << true << "" << "";
+}
+
+void TestMainWindow::calculatorChecks() {
+    QFETCH(QString, payed);
+    QFETCH(QString, count);
+    QFETCH(QString, hope);
+    QFETCH(QString, rate);
+    QFETCH(bool, fromRate);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    AppFixture f;
+    f.main->show();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    f.Find<QLineEdit>("EdPayed")->setText(payed);
+    f.Find<QLineEdit>("EdCount")->setText(count);
+    f.Find<QLineEdit>("EdHope")->setText(hope);
+    f.Find<QLineEdit>("EdRate")->setText(rate);
+    f.Find<QLineEdit>("EdReal")->setFocus();
+    if (fromRate)
+        f.main->BtnCalcRateClick();
+    else
+        f.main->BtnCalcPriceClick();
+    QCOMPARE(f.rec.warnings.size(), 1);
+    if (message.isEmpty()) {
+        // A division without a value says so in its own words.
+        QVERIFY(!f.rec.warnings[0].isEmpty());
+        for (const char8_t* other : {u8"매수단가를 입력해주세요.", u8"희망가를 입력해주세요.",
+                                     u8"수익률을 입력해주세요."})
+            QVERIFY(f.rec.warnings[0] != U(other));
+    } else {
+        QCOMPARE(f.rec.warnings[0], message);
+        auto* edit = f.Find<QLineEdit>(focused.toLatin1().constData());
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->selectedText(), edit->text());
+    }
+    QVERIFY(f.main->History().empty());
+    QVERIFY(!QFile::exists(f.Path("mervok.dat")));
+    QCOMPARE(f.Find<QLineEdit>("EdReal")->text(), QString());
+}
+
+void TestMainWindow::focusColours() {
+    AppFixture f;
+    f.main->show();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    auto* payed = f.Find<QLineEdit>("EdPayed");
+    auto* tax = f.Find<QLineEdit>("EdTax");
+    payed->setFocus();
+    QCOMPARE(payed->palette().color(QPalette::Base), BgrColor(kFocusColour));
+    QCOMPARE(tax->palette().color(QPalette::Base), QColor(Qt::white));
+    tax->setFocus();
+    QCOMPARE(payed->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(tax->palette().color(QPalette::Base), BgrColor(kFocusColour));
+}
+
+void TestMainWindow::phoneSwitchAsksForId() {
+    AppFixture f;
+    auto* push = f.Find<QCheckBox>("ChkPUSH");
+    QTest::mouseClick(push, Qt::LeftButton);
+    QVERIFY(!Account().pushOn);
+    QTest::mouseClick(push, Qt::LeftButton);
+    QVERIFY(Account().pushOn);
+    QCOMPARE(f.rec.notices, QStringList{U(u8"메시지 발송할 아이디를 설정해주세요.")});
+    Account().serviceId = "someone";
+    QTest::mouseClick(push, Qt::LeftButton);
+    QTest::mouseClick(push, Qt::LeftButton);
+    QCOMPARE(f.rec.notices.size(), 1);
+}
+
+void TestMainWindow::childClosedDestroysPopupLater_data() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("tag 0") << 0 << QString();
+    QTest::newRow("tag 1") << 1 << QStringLiteral("http://disclosure.test/dsac001/mainY.do");
+    QTest::newRow("tag 2") << 2 << QStringLiteral("http://disclosure.test/dsac001/mainK.do");
+}
+
+void TestMainWindow::childClosedDestroysPopupLater() {
+    QFETCH(int, tag);
+    QFETCH(QString, page);
+    AppFixture f;
+    f.main->ShowAlert(U(u8"알림 시험"), false, false, {}, QString(), tag);
+    QPointer<TFrmHi> popup = f.main->Alerts()->SlotWindow(0);
+    QVERIFY(popup);
+    f.main->HandleMessage(kChildClosed, 0, tag);
+    if (page.isEmpty()) {
+        QVERIFY(f.rec.browsers.empty());
+    } else {
+        QCOMPARE(f.rec.browsers.size(), size_t(1));
+        QCOMPARE(f.rec.browsers[0].first, page);
+        QVERIFY(f.rec.browsers[0].second);  // a plain window
+    }
+    QVERIFY(popup);  // not at once: 100 ms later
+    QTest::qWait(30);
+    QVERIFY(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 2000);
+    QVERIFY(f.main->Alerts()->SlotWindow(0) == nullptr);
+    QVERIFY(!f.main->FirstAlertPending());
+}
+
+void TestMainWindow::companionPrograms() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", (data.path() + "/none").toUtf8());
+    QDir(data.path()).mkpath("applications");
+    const QString marker = data.path() + "/bank started";
+    {
+        QFile entry(data.path() + "/applications/tolvan-household.desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Bank\nExec=/usr/bin/touch \"" +
+                    marker.toUtf8() + "\" %U\n");
+    }
+    AppFixture f({{"install.ini", "[Install]\r\nserviceHost=http://127.0.0.1:9\r\n"
+                                  "bankDesktopEntries=tolvan-bank|tolvan-household\r\n"
+                                  "addressDesktopEntries=tolvan-address-missing\r\n"
+                                  "addressDownloadPage=http://dl.test/address.html\r\n"}});
+    // Installed: the entry's command starts, with its arguments, no shell of ours.
+    QTest::mouseClick(f.Find<QToolButton>("BtnBank"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+    QVERIFY(f.rec.notices.isEmpty());
+    // Not installed: the recommendation, then the download page.
+    QTest::mouseClick(f.Find<QToolButton>("BtnAddress"), Qt::LeftButton);
+    QCOMPARE(f.rec.notices.size(), 1);
+    QCOMPARE(f.rec.notices[0], QString::fromStdString(ToUtf8(Install().address.notice)));
+    QCOMPARE(f.rec.browsers.size(), size_t(1));
+    QCOMPARE(f.rec.browsers[0].first, QStringLiteral("http://dl.test/address.html"));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "main_window_test.moc"

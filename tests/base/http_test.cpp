@@ -1,0 +1,164 @@
+// PostForm, FetchLines and ServerNow against the local stand-in service over real HTTP.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "base/http.h"
+#include "base/install.h"
+#include "base/text.h"
+#include "sandbox_server.h"
+
+namespace tolvan {
+namespace {
+
+using test::SandboxServer;
+
+// A port on 127.0.0.1 that nothing listens on.
+std::string ClosedPortUrl() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
+
+class HttpTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<SandboxServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server->Reset());
+        saved = Install();
+        InstallConfig c = saved;
+        c.serviceHost = server->BaseUrl();
+        c.httpConnectTimeout = 1;
+        c.httpTimeout = 1;
+        SetInstall(c);
+        SetAppClock(&local);
+    }
+    void TearDown() override {
+        SetAppClock(nullptr);
+        SetInstall(saved);
+    }
+
+    static std::unique_ptr<SandboxServer> server;
+    InstallConfig saved;
+    // Stands for the local clock so that a fallback is told apart from the server's time.
+    SettableClock local{EncodeDateTime({2001, 2, 3, 4, 5, 6, 0})};
+};
+
+std::unique_ptr<SandboxServer> HttpTest::server;
+
+TEST_F(HttpTest, PostFormSendsTheFormBody) {
+    ASSERT_TRUE(server->Set("/t/form", 200, "ok"));
+    EXPECT_EQ(PostForm(server->Url("/t/form"), {"id", "x y"}, true), "ok");
+    EXPECT_EQ(PostForm(server->Url("/t/form"), {"id", "x y", "msg", K(u8"가")}, false), "ok");
+    auto requests = server->Requests("/t/form");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "id=x%2520y");
+    EXPECT_EQ(requests[0].userAgent, "a");
+    EXPECT_EQ(requests[0].contentType.rfind("application/x-www-form-urlencoded", 0), 0u);
+    EXPECT_EQ(requests[1].body, "id=x+y&msg=%EA%B0%80");
+}
+
+TEST_F(HttpTest, PostFormTrimsTheReply) {
+    struct Case {
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"?0|", "0"},
+        {"??1", "?1"},
+        {" \r\n?ok|\r\n", "ok"},
+        {"a||", "a|"},
+        {"|", ""},
+        {"?", ""},
+        {"", ""},
+        {reinterpret_cast<const char*>(u8"?전송 완료|"), K(u8"전송 완료")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(server->Set("/t/reply", 200, c.body));
+        EXPECT_EQ(PostForm(server->Url("/t/reply"), {}, true), c.expected) << c.body;
+    }
+}
+
+TEST_F(HttpTest, PostFormFailuresGiveEmpty) {
+    ASSERT_TRUE(server->Set("/t/error", 500, "?failed|"));
+    EXPECT_EQ(PostForm(server->Url("/t/error"), {"a", "1"}, true), "");
+    ASSERT_TRUE(server->Set("/t/missing", 404, "nope"));
+    EXPECT_EQ(PostForm(server->Url("/t/missing"), {"a", "1"}, true), "");
+    EXPECT_EQ(PostForm(ClosedPortUrl() + "/message/sendmsg.php", {"a", "1"}, true), "");
+    // Slower than the 1 s limit: cut off instead of hanging.
+    ASSERT_TRUE(server->Set("/t/slow", 200, "late", 2500));
+    EXPECT_EQ(PostForm(server->Url("/t/slow"), {"a", "1"}, true), "");
+}
+
+TEST_F(HttpTest, ServerNow) {
+    struct Case {
+        std::string reply;
+        DateParts expected;
+    } cases[] = {
+        {"20240305 14:07:00", {2024, 3, 5, 14, 7, 0, 0}},
+        {"20240305 14:00:00", {2024, 3, 5, 14, 0, 0, 0}},
+        {"20240305 14:07:0", {2001, 2, 3, 4, 5, 6, 0}},    // 16 characters
+        {"20240305 14:07:000", {2001, 2, 3, 4, 5, 6, 0}},  // 18 characters
+        {"", {2001, 2, 3, 4, 5, 6, 0}},
+        {"20240231 14:07:00", {2001, 2, 3, 4, 5, 6, 0}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(server->Set("/program/whattime.php", 200, c.reply));
+        EXPECT_DOUBLE_EQ(ServerNow(), EncodeDateTime(c.expected)) << "'" << c.reply << "'";
+    }
+    auto requests = server->Requests("/program/whattime.php");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].userAgent, "a");
+
+    // The stand-in's own clock answer is understood.
+    ASSERT_TRUE(server->Reset());
+    double now = ServerNow();
+    EXPECT_NE(now, local.Now());
+    EXPECT_NEAR(now, LocalClock().Now(), 1.0 / 24 / 60);
+
+    InstallConfig c = Install();
+    c.serviceHost = ClosedPortUrl();
+    SetInstall(c);
+    EXPECT_DOUBLE_EQ(ServerNow(), local.Now());
+}
+
+TEST_F(HttpTest, FetchLines) {
+    std::string cp949 = K(u8"삼성전자") + "|005930\r\n" + K(u8"카카오") + "|035720\nlast";
+    ASSERT_TRUE(server->Set("/program/stock/code.dat", 200, cp949, 0, "text/plain"));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(FetchLines(server->Url("/program/stock/code.dat"), lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{K(u8"삼성전자") + "|005930",
+                                               K(u8"카카오") + "|035720", "last"}));
+    auto requests = server->Requests("/program/stock/code.dat");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].userAgent, "vesqo");
+
+    const std::vector<std::string> kept = {"kept"};
+    ASSERT_TRUE(server->Set("/t/gone", 404, "x\ny"));
+    ASSERT_TRUE(server->Set("/t/slow", 200, "x\ny", 2500));
+    for (const std::string& url :
+         {server->Url("/t/gone"), server->Url("/t/slow"), ClosedPortUrl() + "/x"}) {
+        lines = kept;
+        EXPECT_FALSE(FetchLines(url, lines)) << url;
+        EXPECT_EQ(lines, kept) << url;
+    }
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,136 @@
+#include "base/install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "temp_folder.h"
+
+namespace tolvan {
+namespace {
+
+using test::TempFolder;
+
+TEST(Install, DefaultsWithoutFile) {
+    TempFolder tmp;
+    InstallConfig c = LoadInstallConfig(tmp.Path());
+    EXPECT_EQ(c.serviceHost, kDefaultServiceHost);
+    EXPECT_EQ(c.messagingWebHost, kDefaultServiceHost);
+    EXPECT_EQ(c.quoteHost, "https://finance.naver.com");
+    EXPECT_EQ(c.boardHosts.size(), 3u);
+    EXPECT_EQ(c.converterPages.size(), 2u);
+    EXPECT_EQ(c.cipherPassphrase, "vesqo");
+    EXPECT_EQ(c.pageUserAgent, "vesqo");
+    EXPECT_EQ(c.httpConnectTimeout, 10);
+    EXPECT_EQ(c.httpTimeout, 30);
+    EXPECT_FALSE(c.bank.desktopEntries.empty());
+    EXPECT_FALSE(c.address.notice.empty());
+}
+
+TEST(Install, KeysOverrideDefaults) {
+    TempFolder tmp;
+    ASSERT_TRUE(WriteLines(
+        tmp / "install.ini",
+        {"[install]", "serviceHost=http://127.0.0.1:9/",
+         "boardHosts=https://a.example|https://b.example/|https://c.example",
+         "converterPages=https://mp3.example/|https://mp4.example", "cipherPassphrase=other",
+         "httpTimeout=1", "httpConnectTimeout=x", "bankDesktopEntries=one.desktop|two.desktop",
+         "addressNotice=" + K(u8"설치하세요")}));
+    InstallConfig c = LoadInstallConfig(tmp.Path());
+    EXPECT_EQ(c.serviceHost, "http://127.0.0.1:9");
+    EXPECT_EQ(c.boardHosts, (std::vector<std::string>{"https://a.example", "https://b.example",
+                                                      "https://c.example"}));
+    EXPECT_EQ(c.converterPages[0], "https://mp3.example/") << "pages keep their path";
+    EXPECT_EQ(c.cipherPassphrase, "other");
+    EXPECT_EQ(c.pageUserAgent, "vesqo");
+    EXPECT_EQ(c.httpTimeout, 1);
+    EXPECT_EQ(c.httpConnectTimeout, 10);
+    EXPECT_EQ(c.bank.desktopEntries, (std::vector<std::string>{"one.desktop", "two.desktop"}));
+    EXPECT_EQ(c.address.notice, K(u8"설치하세요"));
+    EXPECT_EQ(c.quoteHost, "https://finance.naver.com");
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+  public:
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first, it->second->c_str(), 1);
+            else
+                unsetenv(it->first);
+        }
+    }
+
+  private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(Paths, ProgramFolder) {
+    TempFolder tmp;
+    EnvGuard env;
+    env.Set("XDG_DATA_HOME", tmp / "data");
+    EXPECT_EQ(ResolveProgramFolder(tmp / "home", "/usr/bin"), tmp / "home/");
+    EXPECT_EQ(ResolveProgramFolder(std::nullopt, tmp.Path()), tmp / "data/tolvan/");
+    ASSERT_TRUE(WriteFileAtomic(tmp / "rscdata.rcc", "x"));
+    EXPECT_EQ(ResolveProgramFolder(std::nullopt, tmp.Path()), tmp.Path()) << "an unpacked install";
+    env.Unset("XDG_DATA_HOME");
+    env.Set("HOME", tmp / "user");
+    EXPECT_EQ(ResolveProgramFolder(std::nullopt, "/usr/bin"), tmp / "user/.local/share/tolvan/");
+
+    TempFolder install;
+    ASSERT_TRUE(EnsureDirectory(install / "sound"));
+    ASSERT_TRUE(WriteFileAtomic(install / "sound/alarm.mp3", "sound"));
+    std::string home = tmp / "program";
+    SetProgramFolder(home, install.Path());
+    EXPECT_EQ(ProgramFolder(), home + "/");
+    EXPECT_EQ(ExecutableFolder(), install.Path());
+    for (const char* sub : {"trade", "diary", "schedule", "sound"})
+        EXPECT_TRUE(DirectoryExists(home + "/" + sub)) << sub;
+    EXPECT_TRUE(FileExists(home + "/sound/alarm.mp3"));
+}
+
+TEST(Paths, DocumentsFolder) {
+    TempFolder tmp;
+    EnvGuard env;
+    env.Set("HOME", tmp / "user");
+    env.Set("XDG_CONFIG_HOME", tmp / "config");
+    EXPECT_EQ(DocumentsFolder(), tmp / "user/Documents");
+    ASSERT_TRUE(EnsureDirectory(tmp / "config"));
+    ASSERT_TRUE(WriteLines(tmp / "config/user-dirs.dirs",
+                           {"# written by xdg-user-dirs-update", "XDG_DESKTOP_DIR=\"$HOME/Desk\"",
+                            "XDG_DOCUMENTS_DIR=\"$HOME/" + ToUtf8(K(u8"문서")) + "\""}));
+    EXPECT_EQ(DocumentsFolder(), tmp / ("user/" + ToUtf8(K(u8"문서"))));
+    ASSERT_TRUE(WriteLines(tmp / "config/user-dirs.dirs", {"XDG_DOCUMENTS_DIR=\"/srv/docs/\""}));
+    EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+}
+
+TEST(Clock, AppClockCanBeReplaced) {
+    double before = LocalClock().Now();
+    EXPECT_GT(before, EncodeDate(2020, 1, 1));
+    SettableClock fixed(EncodeDate(2024, 3, 5));
+    SetAppClock(&fixed);
+    EXPECT_EQ(AppClock().Now(), EncodeDate(2024, 3, 5));
+    fixed.Advance(0.5);
+    EXPECT_EQ(AppClock().Now(), EncodeDate(2024, 3, 5) + 0.5);
+    SetAppClock(nullptr);
+    EXPECT_GE(AppClock().Now(), before);
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,135 @@
+#include "base/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cipher.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "temp_folder.h"
+
+namespace tolvan {
+namespace {
+
+using test::TempFolder;
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetProgramFolder(tmp.Path(), tmp.Path());
+        Settings() = AppSettings{};
+        Account() = MessagingAccount{};
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        ReadLines(tmp / "mervok.ini", lines);
+        return lines;
+    }
+    TempFolder tmp;
+};
+
+TEST_F(SettingsTest, NoFileGivesEveryDefault) {
+    Settings().refreshPeriod = 9;
+    Account().pushOn = false;
+    LoadSettings();
+    EXPECT_EQ(Settings().settingsPath, tmp / "mervok.ini");
+    EXPECT_TRUE(Account().pushOn);
+    EXPECT_EQ(Account().serviceId, "");
+    EXPECT_EQ(Account().password, "");
+    EXPECT_EQ(Account().cellPhone, "");
+    EXPECT_EQ(Settings().refreshPeriod, 1);
+    EXPECT_TRUE(Settings().soundOn);
+    EXPECT_TRUE(Settings().autoPlay);
+    EXPECT_EQ(Settings().songIndex, 0);
+    EXPECT_EQ(Settings().songList, "");
+    EXPECT_EQ(ReadSetting("Environment", "AgentIndex", SettingKind::Integer, "12"), "12");
+    EXPECT_EQ(ReadSetting("Environment", "SimplePos", SettingKind::Text, "-1|-1"), "-1|-1");
+    EXPECT_FALSE(FileExists(tmp / "mervok.ini")) << "reading never creates the file";
+}
+
+TEST_F(SettingsTest, LoadsStoredValues) {
+    ASSERT_TRUE(WriteLines(
+        tmp / "mervok.ini",
+        {"[Login]", "bPush=0", "PushId=" + Protect("user"), "PushPasswd=" + Protect(K(u8"암호")),
+         "CellPhone=bad", "[Environment]", "SongIndex=-1", "RefreshPeriod=5x", "bSound=0",
+         "AutoPlay=0", "SongList=mylist2.lst"}));
+    LoadSettings();
+    EXPECT_FALSE(Account().pushOn);
+    EXPECT_EQ(Account().serviceId, "user");
+    EXPECT_EQ(Account().password, K(u8"암호"));
+    EXPECT_EQ(Account().cellPhone, "") << "not valid protected text";
+    EXPECT_EQ(Settings().songIndex, -1);
+    EXPECT_EQ(Settings().refreshPeriod, 1) << "a typed period that is not a number";
+    EXPECT_FALSE(Settings().soundOn);
+    EXPECT_FALSE(Settings().autoPlay);
+    EXPECT_EQ(Settings().songList, "mylist2.lst");
+}
+
+TEST_F(SettingsTest, ExitWritesInOrderAndReadsBack) {
+    LoadSettings();
+    Account().pushOn = false;
+    Settings().soundOn = false;
+    Settings().songList = "mylist.lst";
+    ExitValues v;
+    v.buyPrice = "12000";
+    v.count = "37";
+    v.buyFeeRate = "0.015";
+    v.buyFeeBase = "0";
+    v.sellFeeRate = "0.1";
+    v.taxRate = "0.3";
+    v.agentIndex = 3;
+    v.songIndex = 2;
+    WriteSettingsAtExit(v);
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  "[Login]", "bPUSH=0", "", "[Environment]", "BuyPrice=12000", "Count=37",
+                  "BuyFeeRate=0.015", "BuyFeeBase=0", "SellFeeBase=0.1", "TaxRate=0.3",
+                  "AgentIndex=3", "SongIndex=2", "bSound=0", "AutoPlay=1", "SongList=mylist.lst"}));
+
+    // The switch written as bPUSH comes back through bPush.
+    Account() = MessagingAccount{};
+    Settings() = AppSettings{};
+    LoadSettings();
+    EXPECT_FALSE(Account().pushOn);
+    EXPECT_FALSE(Settings().soundOn);
+    EXPECT_EQ(Settings().songIndex, 2);
+    // The sell fee rate field reads SellFeeBase.
+    EXPECT_EQ(ReadSetting("Environment", "SellFeeBase", SettingKind::Text, "0.015"), "0.1");
+
+    // Emptied fields keep what was stored; the rest is replaced in place.
+    ExitValues empty;
+    empty.agentIndex = 12;
+    Account().pushOn = true;
+    WriteSettingsAtExit(empty);
+    std::vector<std::string> lines = Lines();
+    EXPECT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[1], "bPUSH=1");
+    EXPECT_EQ(lines[4], "BuyPrice=12000");
+    EXPECT_EQ(lines[8], "SellFeeBase=0.1");
+    EXPECT_EQ(lines[10], "AgentIndex=12");
+    EXPECT_EQ(lines[11], "SongIndex=0");
+}
+
+TEST_F(SettingsTest, ReadAndWriteByKind) {
+    ASSERT_TRUE(WriteSetting("Login", "PushId", SettingKind::Protected, K(u8"아이디")));
+    EXPECT_EQ(ReadSetting("Login", "PushId", SettingKind::Protected), K(u8"아이디"));
+    EXPECT_EQ(ReadSetting("Login", "CellPhone", SettingKind::Protected), "");
+
+    ASSERT_TRUE(WriteSetting("Environment", "RefreshPeriod", SettingKind::Integer, "abc"));
+    EXPECT_EQ(ReadSetting("Environment", "RefreshPeriod", SettingKind::Integer, "1"), "1");
+    ASSERT_TRUE(WriteSetting("Environment", "RefreshPeriod", SettingKind::Integer, "7"));
+    EXPECT_EQ(ReadSetting("environment", "refreshperiod", SettingKind::Integer, "1"), "7");
+
+    ASSERT_TRUE(WriteSetting("Environment", "bSound", SettingKind::Boolean, "true"));
+    EXPECT_EQ(ReadSetting("Environment", "bSound", SettingKind::Boolean, "0"), "1");
+    ASSERT_TRUE(WriteSetting("Environment", "bSound", SettingKind::Boolean, "0"));
+    EXPECT_EQ(ReadSetting("Environment", "bSound", SettingKind::Boolean, "1"), "0");
+
+    ASSERT_TRUE(WriteSetting("Environment", "SimplePos", SettingKind::Text, "10|20"));
+    EXPECT_EQ(ReadSetting("Environment", "SimplePos", SettingKind::Text, "-1|-1"), "10|20");
+    IniFile ini = SettingsFile();
+    EXPECT_EQ(ini.ReadString("Environment", "bSound"), "0") << "booleans stored as 1/0";
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,197 @@
+// The history workbook read back from the .xlsx: sheet, headings, captions, row texts.
+#include "calc/history_export.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "base/datetime.h"
+#include "base/files.h"
+#include "base/text.h"
+
+namespace tolvan {
+namespace {
+
+std::string ZipEntry(const std::string& path, const char* name) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    std::string out;
+    if (zip_file_t* f = zip_fopen(z, name, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+// Cell reference -> text, shared strings resolved; blank cells map to "".
+struct Sheet {
+    std::map<std::string, std::string> cells;
+    std::string xml;
+    std::string workbook;
+    std::string styles;
+};
+
+Sheet ReadSheet(const std::string& path) {
+    Sheet s;
+    s.xml = ZipEntry(path, "xl/worksheets/sheet1.xml");
+    s.workbook = ZipEntry(path, "xl/workbook.xml");
+    s.styles = ZipEntry(path, "xl/styles.xml");
+    std::string shared = ZipEntry(path, "xl/sharedStrings.xml");
+    std::vector<std::string> strings;
+    std::regex si("<si><t[^>]*>([^<]*)</t></si>");
+    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si);
+         it != std::sregex_iterator(); ++it)
+        strings.push_back((*it)[1]);
+    std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
+    std::regex value("<v>([0-9]+)</v>");
+    for (auto it = std::sregex_iterator(s.xml.begin(), s.xml.end(), cell);
+         it != std::sregex_iterator(); ++it) {
+        std::string attrs = (*it)[2], body = (*it)[4];
+        std::smatch m;
+        std::string text;
+        if (attrs.find("t=\"s\"") != std::string::npos && std::regex_search(body, m, value))
+            text = strings.at(std::stoul(m[1]));
+        s.cells[(*it)[1]] = text;
+    }
+    return s;
+}
+
+TCalcRecord GainRecord() {
+    TCalcRecord r;
+    r.Name = K(u8"삼성전자");
+    r.Code = "005930";
+    r.HopePrice = 13550;
+    r.YieldRate = 12.544097552033866;
+    r.BuyPrice = 12000;
+    r.Quantity = 37;
+    r.BuyFeePct = 0.015;
+    r.SellFeePct = 0.015;
+    r.TaxPct = 0.3;
+    r.Profit = 55704.1475;
+    r.NetBuyAmount = 444066.6;
+    r.BuyAmount = 444000;
+    r.BuyFeeAmount = 66.6;
+    r.NetSellAmount = 499770.7475;
+    r.SellAmount = 501350;
+    r.SellFeeAmount = 75.2025;
+    r.TaxAmount = 1504.05;
+    return r;
+}
+
+TCalcRecord LossRecord() {
+    TCalcRecord r = GainRecord();
+    r.Name = K(u8"카카오");
+    r.Code.clear();
+    r.HopePrice = 11000;
+    r.SellFeeWon = 1500;
+    r.Profit = -35000;
+    r.YieldRate = -7.88;
+    return r;
+}
+
+class HistoryExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tolvan-export-XXXXXX";
+        docs_ = mkdtemp(tmpl);
+        today_ = EncodeDate(2024, 1, 5) + EncodeTime(14, 30, 0);
+        path_ = HistoryWorkbookPath(docs_, today_);
+    }
+    void TearDown() override { std::filesystem::remove_all(docs_); }
+    std::string docs_;
+    double today_ = 0;
+    std::string path_;
+};
+
+TEST_F(HistoryExport, PathIsDatedInTheTolvanFolder) {
+    EXPECT_EQ(path_, docs_ + "/Tolvan/계산기록(2024-01-05).xlsx");
+}
+
+TEST_F(HistoryExport, SheetHoldsHeadingsCaptionsAndRowTexts) {
+    ASSERT_FALSE(DirectoryExists(docs_ + "/Tolvan"));
+    ASSERT_TRUE(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_));
+    Sheet s = ReadSheet(path_);
+    ASSERT_FALSE(s.xml.empty());
+
+    EXPECT_NE(s.workbook.find("name=\"계산기록(20240105)\""), std::string::npos);
+    EXPECT_NE(s.styles.find("맑은 고딕"), std::string::npos);
+    EXPECT_NE(s.styles.find("<sz val=\"9\"/>"), std::string::npos);
+
+    const std::map<std::string, std::string> headings = {
+        {"A1", "종목"}, {"B1", "기대값"}, {"D1", "계산값"}, {"L1", "매수"}, {"P1", "매도"}};
+    for (const auto& [ref, text] : headings) EXPECT_EQ(s.cells[ref], text) << ref;
+    for (const char* merge : {"B1:C1", "D1:K1", "L1:O1", "P1:R1"})
+        EXPECT_NE(s.xml.find(std::string("<mergeCell ref=\"") + merge + "\"/>"),
+                  std::string::npos)
+            << merge;
+
+    const char* captions[18] = {"종목",       "희망가",     "수익률(%)", "수익금액",
+                                "실매입금액", "매입금액",   "매입수수료", "실매도금액",
+                                "매도금액",   "매도수수료", "세금",       "단가",
+                                "갯수",       "수수료(%)",  "기본수수료", "수수료(%)",
+                                "기본수수료", "세금(%)"};
+    for (int c = 0; c < 18; ++c) {
+        std::string ref = std::string(1, static_cast<char>('A' + c)) + "2";
+        EXPECT_EQ(s.cells[ref], captions[c]) << ref;
+    }
+
+    const char* gain[18] = {"삼성전자(005930)", "13,550원", "12.54%", "55,704원",
+                            "444,067원",        "444,000원", "67원",   "499,771원",
+                            "501,350원",        "75원",      "1,504원", "12,000원",
+                            "37",               "0.015%",    "",        "0.015%",
+                            "",                 "0.3%"};
+    for (int c = 0; c < 18; ++c) {
+        std::string ref = std::string(1, static_cast<char>('A' + c)) + "3";
+        EXPECT_EQ(s.cells[ref], gain[c]) << ref;
+    }
+
+    // A loss: no profit, no yield; the name alone without a code; blanks still bordered.
+    EXPECT_EQ(s.cells["A4"], "카카오");
+    EXPECT_EQ(s.cells["B4"], "11,000원");
+    ASSERT_TRUE(s.cells.count("C4"));
+    EXPECT_EQ(s.cells["C4"], "");
+    ASSERT_TRUE(s.cells.count("D4"));
+    EXPECT_EQ(s.cells["D4"], "");
+    EXPECT_EQ(s.cells["Q4"], "1,500원");
+    EXPECT_FALSE(s.cells.count("A5"));
+}
+
+TEST_F(HistoryExport, SecondExportOfTheDayReplacesTheFirst) {
+    ASSERT_TRUE(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_));
+    ASSERT_TRUE(WriteHistoryWorkbook(path_, {LossRecord()}, today_ + 0.1));
+    Sheet s = ReadSheet(path_);
+    EXPECT_EQ(s.cells["A3"], "카카오");
+    EXPECT_FALSE(s.cells.count("A4"));
+
+    // Only the workbook is left in the folder: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(docs_ + "/Tolvan"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"계산기록(2024-01-05).xlsx"});
+}
+
+TEST_F(HistoryExport, UnwritableFolderFailsAndLeavesNothing) {
+    // The "Tolvan" folder cannot be made where a file of that name stands.
+    ASSERT_TRUE(WriteFileAtomic(docs_ + "/Tolvan", "x"));
+    EXPECT_FALSE(WriteHistoryWorkbook(path_, {GainRecord()}, today_));
+    EXPECT_FALSE(FileExists(path_));
+}
+
+TEST_F(HistoryExport, EmptyHistoryStillWritesTheHeader) {
+    ASSERT_TRUE(WriteHistoryWorkbook(path_, {}, today_));
+    Sheet s = ReadSheet(path_);
+    EXPECT_EQ(s.cells["R2"], "세금(%)");
+    EXPECT_FALSE(s.cells.count("A3"));
+}
+
+}  // namespace
+}  // namespace tolvan

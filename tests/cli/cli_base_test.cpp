@@ -1,0 +1,191 @@
+// protect, unprotect, decrypt, now, settings and help of tolvan-cli.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "../base/temp_folder.h"
+#include "base/cipher.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "cli_runner.h"
+#ifdef TOLVAN_HAVE_SANDBOX
+#include "sandbox_server.h"
+#endif
+
+namespace tolvan {
+namespace {
+
+using test::RunCli;
+using test::TempFolder;
+
+std::string U8(std::u8string_view s) {
+    return std::string(s.begin(), s.end());
+}
+
+std::string ClosedPortUrl() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
+
+TEST(CliCipher, ProtectAndUnprotectRoundTrip) {
+    TempFolder home;
+    const std::string korean = U8(u8"삼성전자 매수 12,000원");
+    auto p = RunCli(home.Path(), {"protect", korean, "abc", ""});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    EXPECT_EQ(p.out, Protect(K(u8"삼성전자 매수 12,000원"), "vesqo") + "\n" +
+                         Protect("abc", "vesqo") + "\n\n");
+
+    auto lines = SplitLines(p.out);
+    ASSERT_EQ(lines.size(), 3u);
+    auto u = RunCli(home.Path(), {"unprotect", lines[0], lines[1]});
+    ASSERT_EQ(u.exitCode, 0) << u.err;
+    EXPECT_EQ(u.out, korean + "\nabc\n");
+
+    auto other = RunCli(home.Path(), {"protect", "--passphrase", "other", korean});
+    ASSERT_EQ(other.exitCode, 0);
+    EXPECT_NE(other.out, lines[0] + "\n");
+    auto back = RunCli(home.Path(), {"unprotect", "--passphrase", "other", Trim(other.out)});
+    EXPECT_EQ(back.out, korean + "\n");
+}
+
+TEST(CliCipher, PassphraseFromInstallIni) {
+    TempFolder home;
+    ASSERT_TRUE(WriteLines(home / "install.ini", {"[Install]", "cipherPassphrase=secret"}));
+    auto p = RunCli(home.Path(), {"protect", "abc"});
+    EXPECT_EQ(p.out, Protect("abc", "secret") + "\n");
+}
+
+TEST(CliCipher, UnprotectOfBadLengthFails) {
+    TempFolder home;
+    auto r = RunCli(home.Path(), {"unprotect", "abcde"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Base64: Incorrect string format\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(CliCipher, DecryptFile) {
+    TempFolder home;
+    std::string file = home / "stock.dat";
+    ASSERT_TRUE(
+        WriteLines(file, {Protect(K(u8"첫째 줄"), "vesqo"), "", Protect("third", "vesqo")}));
+    auto r = RunCli(home.Path(), {"decrypt", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, U8(u8"첫째 줄") + "\n\nthird\n");
+
+    auto missing = RunCli(home.Path(), {"decrypt", home / "none.dat"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.empty());
+}
+
+const char* const kDefaultSettings =
+    "Login.bPush=1\n"
+    "Login.PushId=\n"
+    "Login.PushPasswd=\n"
+    "Login.CellPhone=\n"
+    "Environment.RefreshPeriod=1\n"
+    "Environment.bSound=1\n"
+    "Environment.AutoPlay=1\n"
+    "Environment.SongIndex=0\n"
+    "Environment.SongList=\n"
+    "Environment.BuyPrice=\n"
+    "Environment.Count=\n"
+    "Environment.BuyFeeRate=0.015\n"
+    "Environment.BuyFeeBase=0\n"
+    "Environment.SellFeeBase=0.015\n"
+    "Environment.TaxRate=0.3\n"
+    "Environment.AgentIndex=12\n"
+    "Environment.MoveIndex=-1\n"
+    "Environment.SimpleW=328\n"
+    "Environment.SimpleH=174\n"
+    "Environment.SimplePos=-1|-1\n"
+    "Environment.SimpleGrade=245\n";
+
+TEST(CliSettings, DefaultsWithoutFile) {
+    TempFolder home;
+    auto r = RunCli(home.Path(), {"settings"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kDefaultSettings);
+}
+
+TEST(CliSettings, StoredValuesAndMaskedPassword) {
+    TempFolder home;
+    ASSERT_TRUE(WriteLines(home / "mervok.ini",
+                           {"[Login]", "bPUSH=0", "PushId=" + Protect(K(u8"아이디"), "vesqo"),
+                            "PushPasswd=" + Protect("secret", "vesqo"),
+                            "CellPhone=" + Protect("010-1234-5678", "vesqo"), "[Environment]",
+                            "SellFeeBase=0.1", "RefreshPeriod=x", "SimplePos=10|20"}));
+    auto r = RunCli(home.Path(), {"settings"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "Login.bPush=0");
+    EXPECT_EQ(lines[1], U8(u8"Login.PushId=아이디"));
+    EXPECT_EQ(lines[2], "Login.PushPasswd=********");
+    EXPECT_EQ(lines[3], "Login.CellPhone=010-1234-5678");
+    EXPECT_EQ(lines[4], "Environment.RefreshPeriod=1");
+    EXPECT_EQ(lines[13], "Environment.SellFeeBase=0.1");
+    EXPECT_EQ(lines[19], "Environment.SimplePos=10|20");
+    EXPECT_EQ(r.out.find("secret"), std::string::npos);
+}
+
+TEST(CliUsage, ErrorsExitTwoWithUsageLine) {
+    TempFolder home;
+    const std::vector<std::vector<std::string>> cases = {
+        {},          {"frobnicate"},        {"protect"},      {"unprotect", "--passphrase"},
+        {"decrypt"}, {"decrypt", "a", "b"}, {"now", "extra"}, {"settings", "extra"},
+    };
+    for (const auto& args : cases) {
+        auto r = RunCli(home.Path(), args);
+        EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_NE(r.err.find("usage: tolvan-cli "), std::string::npos) << r.err;
+    }
+    auto noDir = RunCli("", {"--home"});
+    EXPECT_EQ(noDir.exitCode, 2);
+}
+
+TEST(CliHelp, ListsEveryCommand) {
+    TempFolder home;
+    auto r = RunCli(home.Path(), {"help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* name : {"protect", "unprotect", "decrypt", "now", "settings", "help"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + name), std::string::npos) << name;
+}
+
+const std::regex kNowLine(R"(Now=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)");
+
+TEST(CliNow, LocalClockWhenServiceUnreachable) {
+    TempFolder home;
+    ASSERT_TRUE(WriteLines(home / "install.ini", {"[Install]", "serviceHost=" + ClosedPortUrl()}));
+    auto r = RunCli(home.Path(), {"now"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_TRUE(std::regex_match(lines[0] + "\n", kNowLine)) << lines[0];
+    EXPECT_EQ(lines[1], "Source=local");
+}
+
+#ifdef TOLVAN_HAVE_SANDBOX
+TEST(CliNow, ServerClock) {
+    test::SandboxServer server;
+    ASSERT_TRUE(server.Set("/program/whattime.php", 200, "20240305 14:07:00"));
+    TempFolder home;
+    ASSERT_TRUE(WriteLines(home / "install.ini", {"[Install]", "serviceHost=" + server.BaseUrl()}));
+    auto r = RunCli(home.Path(), {"now"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Now=2024-03-05 14:07:00\nSource=server\n");
+}
+#endif
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,18 @@
+// Runs tolvan-cli as a separate process and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvan::test {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// tolvan-cli --home HOME ARGS... (no --home when `home` is empty).
+CliResult RunCli(const std::string& home, const std::vector<std::string>& args);
+
+}  // namespace tolvan::test
