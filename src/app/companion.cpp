@@ -18,12 +18,18 @@ QString UnescapeValue(const QString& value) {
             continue;
         }
         QChar c = value[++i];
-        if (c == QLatin1Char('s')) out += QLatin1Char(' ');
-        else if (c == QLatin1Char('n')) out += QLatin1Char('\n');
-        else if (c == QLatin1Char('t')) out += QLatin1Char('\t');
-        else if (c == QLatin1Char('r')) out += QLatin1Char('\r');
-        else if (c == QLatin1Char('\\')) out += QLatin1Char('\\');
-        else out += QLatin1Char('\\') + QString(c);
+        if (c == QLatin1Char('s'))
+            out += QLatin1Char(' ');
+        else if (c == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (c == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (c == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        else
+            out += QLatin1Char('\\') + QString(c);
     }
     return out;
 }

@@ -11,17 +11,16 @@ namespace tolvan {
 namespace {
 
 class FocusColourFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             auto* w = static_cast<QWidget*>(watched);
             QPalette p = w->palette();
-            p.setColor(QPalette::Base, event->type() == QEvent::FocusIn
-                                           ? BgrColor(kFocusColour)
-                                           : QColor(Qt::white));
+            p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? BgrColor(kFocusColour)
+                                                                        : QColor(Qt::white));
             w->setPalette(p);
         }
         return false;

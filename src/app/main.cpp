@@ -12,6 +12,7 @@
 #include "base/install.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "gui/painting.h"
 #include "gui/web.h"
 
 using namespace tolvan;
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     // Windows come and go; only the exit command ends the program.
     app.setQuitOnLastWindowClosed(false);
     app.setApplicationName(QStringLiteral("Tolvan"));
+    // Menus and message boxes in the program's font as well.
+    QApplication::setFont(ProgramFont(12));
 
     const std::string exeFolder = CurrentExecutableFolder();
     const std::string folder = ResolveProgramFolder(home, exeFolder);

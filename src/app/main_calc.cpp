@@ -18,7 +18,9 @@ double ReadDecimal(const QLineEdit* edit) {
 }
 
 // Money text cleaned, then a 32-bit integer, 0 when it is not one.
-int32_t ReadInteger(const QLineEdit* edit) { return ParseWon(ToCp949(edit->text())); }
+int32_t ReadInteger(const QLineEdit* edit) {
+    return ParseWon(ToCp949(edit->text()));
+}
 
 void SelectAndFocus(QLineEdit* edit) {
     edit->selectAll();

@@ -15,7 +15,9 @@
 
 namespace tolvan {
 
-bool TFrmMain::Locked() const { return chkLock_ && chkLock_->isChecked(); }
+bool TFrmMain::Locked() const {
+    return chkLock_ && chkLock_->isChecked();
+}
 
 bool TFrmMain::RequestUnlock() {
     // Alarms and reminders wait while the dialog is open.
@@ -42,9 +44,9 @@ void TFrmMain::ChkLockClick(bool checked) {
 }
 
 void TFrmMain::ApplyLockState(bool locked) {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnHistory_, btnDiary_, btnSimple_, btnBank_,
-                                                      btnAddress_, chkSchedule_, chkPush_,
-                                                      btnCalcPrice_, lblHope_, edHope_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnHistory_, btnDiary_, btnSimple_, btnBank_, btnAddress_,
+                                         chkSchedule_, chkPush_, btnCalcPrice_, lblHope_, edHope_})
         w->setVisible(!locked);
     menuOpen_->setEnabled(!locked);
     menuHistory_->setEnabled(!locked);

@@ -50,7 +50,7 @@ namespace {
 
 constexpr int kTitleColor = 11534424;
 constexpr int kBodyColor = 15921906;
-constexpr int kRowTop = 34;      // the toolbar row under the title band
+constexpr int kRowTop = 34;  // the toolbar row under the title band
 constexpr int kRowHeight = 50;
 
 }  // namespace
@@ -116,7 +116,9 @@ MainWindowHooks& MainHooks() {
     return hooks;
 }
 
-void ResetMainHooks() { MainHooks() = DefaultMainHooks(); }
+void ResetMainHooks() {
+    MainHooks() = DefaultMainHooks();
+}
 
 TFrmMain::TFrmMain(ShutdownService* shutdown)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -233,16 +235,17 @@ void TFrmMain::CreateToolbar() {
     btnClose_->setObjectName(QStringLiteral("BtnClose"));
     btnClose_->setToolTip(Q(u8"닫기"));
     // Fail the creation like any other missing picture.
-    for (const char* name : {"IMAGE_MINIMIZE", "IMAGE_MINIMIZE_ON", "IMAGE_CLOSE", "IMAGE_CLOSE_ON"})
+    for (const char* name :
+         {"IMAGE_MINIMIZE", "IMAGE_MINIMIZE_ON", "IMAGE_CLOSE", "IMAGE_CLOSE_ON"})
         Picture(name);
 
-    btnHistory_ = MakeButton(this, "BtnHistory", Q(u8"계산기록"),
-                             Q(u8"계산한 기록들을 표로 생성"), historyGlyph_->currentPixmap());
+    btnHistory_ = MakeButton(this, "BtnHistory", Q(u8"계산기록"), Q(u8"계산한 기록들을 표로 생성"),
+                             historyGlyph_->currentPixmap());
     connect(historyGlyph_, &QMovie::frameChanged, btnHistory_,
             [this] { btnHistory_->setIcon(QIcon(historyGlyph_->currentPixmap())); });
-    btnDiary_ = MakeButton(this, "BtnDiary", Q(u8"주식일기"),
-                           Q(u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보"),
-                           Picture("IMAGE_DIARY"));
+    btnDiary_ =
+        MakeButton(this, "BtnDiary", Q(u8"주식일기"),
+                   Q(u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보"), Picture("IMAGE_DIARY"));
     btnSimple_ = MakeButton(this, "BtnSimple", Q(u8"간편보기"), Q(u8"종목 현재가 화면만 나오게"),
                             Picture("IMAGE_SHORT"));
     btnBank_ = MakeButton(this, "BtnBank", Q(u8"은행/카드"), {}, Picture("IMAGE_BANK"));
@@ -299,8 +302,7 @@ void TFrmMain::CreatePanel() {
         for (auto [w, gapBefore] : items) {
             x += gapBefore;
             QSize size = w->size().isValid() && !w->size().isEmpty() ? w->size() : w->sizeHint();
-            w->setGeometry(x, (panel->height() - size.height()) / 2, size.width(),
-                           size.height());
+            w->setGeometry(x, (panel->height() - size.height()) / 2, size.width(), size.height());
             x += size.width();
         }
     };
@@ -353,9 +355,9 @@ void TFrmMain::CreatePanel() {
     cbSite_ = new QComboBox(pnlBody_);
     cbSite_->setObjectName(QStringLiteral("CbSite"));
     cbSite_->setFixedSize(128, 24);
-    btnSite_ = MakeButton(pnlBody_, "BtnSite", Q(u8"증권회사 수수료"),
-                          Q(u8"증권회사 수수료 사이트로"), Picture("IMAGE_OFFICE"),
-                          Qt::ToolButtonTextBesideIcon);
+    btnSite_ =
+        MakeButton(pnlBody_, "BtnSite", Q(u8"증권회사 수수료"), Q(u8"증권회사 수수료 사이트로"),
+                   Picture("IMAGE_OFFICE"), Qt::ToolButtonTextBesideIcon);
     btnSite_->setAutoRaise(false);
     btnSite_->setFixedSize(btnSite_->sizeHint().width() + 6, 24);
     row(pnlBody_, {{label(pnlBody_, Q(u8"수익률(%):")), 0},
@@ -370,8 +372,8 @@ void TFrmMain::CreatePanel() {
     lblHope_ = label(pnlBody_, Q(u8"희 망 가 :"));
     lblHope_->setObjectName(QStringLiteral("LblHope"));
     edHope_ = edit(pnlBody_, "EdHope", 76);
-    btnCalcPrice_ = MakeButton(pnlBody_, "BtnCalcPrice", {}, Q(u8"계산"), calculator,
-                               Qt::ToolButtonIconOnly);
+    btnCalcPrice_ =
+        MakeButton(pnlBody_, "BtnCalcPrice", {}, Q(u8"계산"), calculator, Qt::ToolButtonIconOnly);
     btnCalcPrice_->setFixedSize(26, 24);
 
     for (QLineEdit* e : {edPayed_, edCount_, edBuyFee_, edBase_, edFee_, edBaseFee_, edTax_,
@@ -465,8 +467,7 @@ void TFrmMain::WireActions() {
     connect(menuHistory_, &QAction::triggered, this, &TFrmMain::BtnHistoryClick);
     connect(menuOpen_, &QAction::triggered, this, &TFrmMain::MenuOpenClick);
     connect(menuUrl_, &QAction::triggered, this, &TFrmMain::MenuUrlClick);
-    connect(btnBank_, &QAbstractButton::clicked, this,
-            [this] { StartCompanion(Install().bank); });
+    connect(btnBank_, &QAbstractButton::clicked, this, [this] { StartCompanion(Install().bank); });
     connect(btnAddress_, &QAbstractButton::clicked, this,
             [this] { StartCompanion(Install().address); });
     connect(chkPush_, &QAbstractButton::clicked, this, &TFrmMain::ChkPushClick);
@@ -505,10 +506,17 @@ void TFrmMain::WireActions() {
 void TFrmMain::HandleMessage(int message, int first, int second) {
     if (exiting_) return;
     switch (message) {
-        case kRestoreRequest: RestoreRequest(); break;
-        case kChildClosed: ChildClosed(first, second); break;
-        case kScheduleHidden: ScheduleHidden(); break;
-        default: break;
+        case kRestoreRequest:
+            RestoreRequest();
+            break;
+        case kChildClosed:
+            ChildClosed(first, second);
+            break;
+        case kScheduleHidden:
+            ScheduleHidden();
+            break;
+        default:
+            break;
     }
 }
 
@@ -540,7 +548,9 @@ void TFrmMain::ChildClosed(int first, int second) {
     });
 }
 
-void TFrmMain::ScheduleHidden() { chkSchedule_->setChecked(false); }
+void TFrmMain::ScheduleHidden() {
+    chkSchedule_->setChecked(false);
+}
 
 // ---- showing, hiding, exit ----
 
@@ -742,7 +752,9 @@ QStringList TFrmMain::BrokerNames() {
     return names;
 }
 
-int TFrmMain::BrokerIndex() { return cbSite_->currentIndex(); }
+int TFrmMain::BrokerIndex() {
+    return cbSite_->currentIndex();
+}
 
 void TFrmMain::OpenBrokerSite(int index) {
     std::vector<std::string> lines = ResourceLines("URL_STOCK");
@@ -760,9 +772,13 @@ void TFrmMain::OpenFeePage(int index) {
 
 // ---- toolbar ----
 
-void TFrmMain::Warn(const QString& text) { MainHooks().warning(this, text); }
+void TFrmMain::Warn(const QString& text) {
+    MainHooks().warning(this, text);
+}
 
-void TFrmMain::Notice(const QString& text) { MainHooks().notice(this, text); }
+void TFrmMain::Notice(const QString& text) {
+    MainHooks().notice(this, text);
+}
 
 void TFrmMain::BtnHistoryClick() {
     // The simple view is pushed behind other windows here once it exists.
@@ -777,7 +793,9 @@ void TFrmMain::ChkPushClick(bool checked) {
     }
 }
 
-void TFrmMain::BtnKrxClick() { BuildCodeFile(ProgramFolder()); }
+void TFrmMain::BtnKrxClick() {
+    BuildCodeFile(ProgramFolder());
+}
 
 void TFrmMain::StartCompanion(const CompanionProgram& program) {
     QString entry = FindDesktopEntry(program.desktopEntries);

@@ -62,7 +62,7 @@ void ResetMainHooks();
 
 class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 920;
     static constexpr int kHeight = 238;
 
@@ -81,8 +81,8 @@ public:
     void OnSessionEnding();
 
     // Alerts and the tray's busy state, for the windows of later issues.
-    void ShowAlert(const QString& text, bool closesByItself, bool chooser,
-                   const QStringList& lines, const QString& sound, int tag);
+    void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
+                   const QString& sound, int tag);
     void SetBusy(bool busy, const QString& text, bool stopSound);
     AlertCenter* Alerts() const { return alerts_; }
     BusyIndicator* Busy() const { return busy_; }
@@ -123,12 +123,12 @@ public:
     // FeePageHost
     void OpenFeePage(int index) override;
 
-signals:
+  signals:
     void restoreRequested();
     void secondStepStarted();
     void exited();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -136,7 +136,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
-private:
+  private:
     // Creation steps.
     void CreateTray();
     void CreateToolbar();

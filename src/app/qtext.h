@@ -16,6 +16,8 @@ inline QString Q(std::u8string_view utf8) {
 inline QString FromCp949(std::string_view cp949) {
     return QString::fromStdString(ToUtf8(cp949));
 }
-inline std::string ToCp949(const QString& text) { return FromUtf8(text.toStdString()); }
+inline std::string ToCp949(const QString& text) {
+    return FromUtf8(text.toStdString());
+}
 
 }  // namespace tolvan

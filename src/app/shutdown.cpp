@@ -7,10 +7,9 @@
 namespace tolvan {
 
 bool LogindShutdown::PowerOff() {
-    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                           QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"),
-                           QDBusConnection::systemBus());
+    QDBusInterface manager(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
     if (!manager.isValid()) return false;
     QDBusReply<void> reply = manager.call(QStringLiteral("PowerOff"), false);
     return reply.isValid();

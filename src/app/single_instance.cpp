@@ -22,8 +22,8 @@ namespace {
 bool PeerIsSameUser(QLocalSocket* socket) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                   &cred, &len) != 0)
+    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred,
+                   &len) != 0)
         return false;
     return cred.uid == getuid();
 }

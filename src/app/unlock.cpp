@@ -47,8 +47,7 @@ TFrmUnlock::TFrmUnlock(QWidget* owner) : BorderlessWindow(owner, UnlockStyle()) 
     // Shown as '*', typed in Latin mode.
     edPasswd_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     edPasswd_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edPasswd_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhLatinOnly |
-                                   Qt::ImhNoPredictiveText);
+    edPasswd_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     AddFocusColour(edPasswd_);
 
     btnOk_ = new QPushButton(Q(u8"확인"), this);
@@ -58,14 +57,16 @@ TFrmUnlock::TFrmUnlock(QWidget* owner) : BorderlessWindow(owner, UnlockStyle()) 
     connect(btnOk_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString TFrmUnlock::Password() const { return edPasswd_->text(); }
+QString TFrmUnlock::Password() const {
+    return edPasswd_->text();
+}
 
 void TFrmUnlock::showEvent(QShowEvent* e) {
     BorderlessWindow::showEvent(e);
     // Centred on the main window, or on the screen when it is hidden.
     QWidget* owner = parentWidget();
-    QRect area = owner && owner->isVisible() ? owner->frameGeometry()
-                                             : screen()->availableGeometry();
+    QRect area =
+        owner && owner->isVisible() ? owner->frameGeometry() : screen()->availableGeometry();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     edPasswd_->setFocus();
 }

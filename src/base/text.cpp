@@ -135,6 +135,9 @@ std::string CleanMoneyText(std::string_view text) {
     std::string s(text);
     if (std::size_t p = FindChar(s, won); p != std::string::npos) s.erase(p, won.size());
     if (std::size_t p = FindChar(s, "-"); p != std::string::npos) s.erase(p, 1);
+    // Only a text that was nothing but the unit and sign reads as zero; other text
+    // without digits cleans to "", which callers take as "not a number".
+    if (s.empty()) return "0";
     std::string kept;
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -145,9 +148,7 @@ std::string CleanMoneyText(std::string_view text) {
         if ((c >= '0' && c <= '9') || c == '.') kept += static_cast<char>(c);
         ++i;
     }
-    kept = Trim(kept);
-    // Callers read the result as a number, so nothing left reads as zero.
-    return kept.empty() ? "0" : kept;
+    return Trim(kept);
 }
 
 int32_t ParseWon(std::string_view text) {

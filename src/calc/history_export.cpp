@@ -23,7 +23,9 @@ struct Column {
 };
 
 // A value is shown only when it is greater than 0, as in the window.
-std::string Amount(double v, const char* picture) { return v > 0 ? FormatNumber(v, picture) : ""; }
+std::string Amount(double v, const char* picture) {
+    return v > 0 ? FormatNumber(v, picture) : "";
+}
 
 std::string StockText(const TCalcRecord& r) {
     std::string name = ToUtf8(r.Name);
@@ -126,8 +128,9 @@ bool Write(lxw_workbook* book, const CalcHistory& rows, double today) {
     for (const TCalcRecord& r : rows) {
         for (int c = 0; c < 18; ++c) {
             std::string value = kColumns[c].text(r);
-            lxw_error e = value.empty() ? worksheet_write_blank(sheet, row, c, cell)
-                                        : worksheet_write_string(sheet, row, c, value.c_str(), cell);
+            lxw_error e = value.empty()
+                              ? worksheet_write_blank(sheet, row, c, cell)
+                              : worksheet_write_string(sheet, row, c, value.c_str(), cell);
             if (e != LXW_NO_ERROR) return false;
             widths[c] = std::max(widths[c], TextUnits(value));
         }
@@ -158,8 +161,8 @@ bool WriteHistoryWorkbook(const std::string& path, const CalcHistory& rows, doub
 
     // Written beside the target and renamed over it, so an older file is replaced whole
     // and a failure leaves it as it was.
-    std::string temp = folder + "/.~" + path.substr(folder.size() + 1) + "." +
-                       std::to_string(getpid()) + ".tmp";
+    std::string temp =
+        folder + "/.~" + path.substr(folder.size() + 1) + "." + std::to_string(getpid()) + ".tmp";
     lxw_workbook_options options{};
     std::string tmpdir = folder;
     options.tmpdir = tmpdir.data();

@@ -50,8 +50,7 @@ void ImageButton::leaveEvent(QEvent* e) {
     QToolButton::leaveEvent(e);
 }
 
-BorderlessWindow::BorderlessWindow(QWidget* parent, const TitleStyle& style)
-    : QDialog(parent) {
+BorderlessWindow::BorderlessWindow(QWidget* parent, const TitleStyle& style) : QDialog(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFont(ProgramFont(12));
     SetTitleStyle(style);
@@ -66,8 +65,8 @@ void BorderlessWindow::SetCaption(const QString& caption) {
 void BorderlessWindow::SetTitleStyle(const TitleStyle& style) {
     style_ = style;
     setWindowTitle(style.caption);
-    auto ensure = [this](ImageButton*& button, bool wanted, const char* normal,
-                         const char* over, const QString& hint, auto action) {
+    auto ensure = [this](ImageButton*& button, bool wanted, const char* normal, const char* over,
+                         const QString& hint, auto action) {
         if (!wanted) {
             delete button;
             button = nullptr;
@@ -79,8 +78,8 @@ void BorderlessWindow::SetTitleStyle(const TitleStyle& style) {
         connect(button, &QToolButton::clicked, this, action);
         button->show();
     };
-    ensure(close_, style.closeButton, "IMAGE_CLOSE", "IMAGE_CLOSE_ON",
-           QStringLiteral("닫기"), [this] { OnCloseButton(); });
+    ensure(close_, style.closeButton, "IMAGE_CLOSE", "IMAGE_CLOSE_ON", QStringLiteral("닫기"),
+           [this] { OnCloseButton(); });
     ensure(maximize_, style.maximizeButton, "IMAGE_MAXMIZE", "IMAGE_MAXMIZE_ON",
            QStringLiteral("최대화"), [this] { ToggleMaximized(); });
     ensure(minimize_, style.minimizeButton, "IMAGE_MINIMIZE", "IMAGE_MINIMIZE_ON",
@@ -112,8 +111,8 @@ void BorderlessWindow::RepaintTitle() {
                       style_.bodyColor);
     else
         PaintTitleBand(style_.iconName.empty() ? "IMAGE_MERVOK" : style_.iconName, band_,
-                       style_.caption, style_.shadowColor, style_.titleColor,
-                       style_.bodyColor, height(), width());
+                       style_.caption, style_.shadowColor, style_.titleColor, style_.bodyColor,
+                       height(), width());
     update();
 }
 

@@ -27,10 +27,10 @@ private:
 
 struct TitleStyle {
     QString caption;
-    std::string iconName;     // PNG name; empty = the program icon (PaintTitleBar)
+    std::string iconName;  // PNG name; empty = the program icon (PaintTitleBar)
     int titleColor = 11534424;
     int bodyColor = 15921906;
-    int shadowColor = -1;     // -1: PaintTitleBar form, else PaintTitleBand
+    int shadowColor = -1;  // -1: PaintTitleBar form, else PaintTitleBand
     bool minimizeButton = false;
     bool maximizeButton = false;
     bool closeButton = true;

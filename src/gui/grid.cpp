@@ -93,9 +93,15 @@ void FitLastColumn(QTableWidget* grid, int rowThreshold, int column, int width) 
     QScrollBar* bar = grid->verticalScrollBar();
     bool barShown = false;
     switch (grid->verticalScrollBarPolicy()) {
-        case Qt::ScrollBarAlwaysOn: barShown = true; break;
-        case Qt::ScrollBarAlwaysOff: barShown = false; break;
-        default: barShown = bar->isVisibleTo(grid) || bar->maximum() > 0; break;
+        case Qt::ScrollBarAlwaysOn:
+            barShown = true;
+            break;
+        case Qt::ScrollBarAlwaysOff:
+            barShown = false;
+            break;
+        default:
+            barShown = bar->isVisibleTo(grid) || bar->maximum() > 0;
+            break;
     }
     // The scroll bar takes 17 pixels and the frame beside it 3 more.
     if (grid->rowCount() > rowThreshold && barShown) width -= 20;

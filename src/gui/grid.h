@@ -43,6 +43,7 @@ public:
     explicit StatusPanels(int count, QWidget* parent = nullptr);
     QLabel* Panel(int index) const;
     QString PanelText(int index) const;
+
 private:
     std::vector<QLabel*> panels_;
 };

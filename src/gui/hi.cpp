@@ -47,7 +47,9 @@ TitleStyle HiStyle() {
 }
 
 // Bytes of the line in the program's code page: the measure of "longest".
-size_t ByteLength(const QString& line) { return FromUtf8(line.toStdString()).size(); }
+size_t ByteLength(const QString& line) {
+    return FromUtf8(line.toStdString()).size();
+}
 
 QRect ScreenRect() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -80,7 +82,7 @@ protected:
         p.setFont(font());
         QRect r = rect();
         if (shadow_) {
-            p.setPen(QColor(255, 255, 255));
+            p.setPen(QColor(205, 205, 205));
             p.drawText(r.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, text());
         }
         p.setPen(QColor(48, 48, 48));
@@ -130,7 +132,9 @@ TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(owner, HiStyle()) {
     Arrange();
 }
 
-void TFrmHi::SetAutoCloseDelay(int ms) { autoCloseDelay = ms > 0 ? ms : 60000; }
+void TFrmHi::SetAutoCloseDelay(int ms) {
+    autoCloseDelay = ms > 0 ? ms : 60000;
+}
 
 void TFrmHi::LayoutText(const QString& text, bool closesByItself, bool chooser,
                         const QStringList& brokers, int brokerIndex) {
@@ -140,8 +144,7 @@ void TFrmHi::LayoutText(const QString& text, bool closesByItself, bool chooser,
         cbSite_->clear();
         cbSite_->addItems(brokers);
         // MoveIndex remembers the firm last chosen here; -1 follows the main window.
-        int index = ParseInt32(ReadSetting("Environment", "MoveIndex", SettingKind::Integer,
-                                           "-1"))
+        int index = ParseInt32(ReadSetting("Environment", "MoveIndex", SettingKind::Integer, "-1"))
                         .value_or(-1);
         cbSite_->setCurrentIndex(index == -1 ? brokerIndex : index);
         cbSite_->show();
@@ -210,11 +213,17 @@ QStringList TFrmHi::LineTexts() const {
     return texts;
 }
 
-bool TFrmHi::AutoCloses() const { return tmrOff_.isActive(); }
+bool TFrmHi::AutoCloses() const {
+    return tmrOff_.isActive();
+}
 
-bool TFrmHi::ChooserShown() const { return !cbSite_->isHidden(); }
+bool TFrmHi::ChooserShown() const {
+    return !cbSite_->isHidden();
+}
 
-int TFrmHi::ChooserIndex() const { return cbSite_->currentIndex(); }
+int TFrmHi::ChooserIndex() const {
+    return cbSite_->currentIndex();
+}
 
 void TFrmHi::SlideIn() {
     slidePending_ = true;
@@ -240,9 +249,13 @@ void TFrmHi::showEvent(QShowEvent* e) {
     BorderlessWindow::showEvent(e);
 }
 
-void TFrmHi::accept() { Confirm(); }
+void TFrmHi::accept() {
+    Confirm();
+}
 
-void TFrmHi::reject() { CloseAlert(); }
+void TFrmHi::reject() {
+    CloseAlert();
+}
 
 void TFrmHi::Confirm() {
     if (finished_) return;
@@ -273,7 +286,9 @@ void TFrmHi::SizeToLabel(int widthLimit, int extra) {
     if (lblMent_->width() > widthLimit) resize(lblMent_->width() + extra, height());
 }
 
-void TFrmHi::Centre(QWidget* w, int panelWidth) { w->move((panelWidth - w->width()) / 2, w->y()); }
+void TFrmHi::Centre(QWidget* w, int panelWidth) {
+    w->move((panelWidth - w->width()) / 2, w->y());
+}
 
 void TFrmHi::Arrange() {
     int w = width(), h = height();

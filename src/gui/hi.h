@@ -111,8 +111,8 @@ public:
     static constexpr int kSlots = 30;
     explicit AlertCenter(AlertHost* host, QObject* parent = nullptr);
 
-    void ShowAlert(const QString& text, bool closesByItself, bool chooser,
-                   const QStringList& lines, const QString& sound, int tag);
+    void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
+                   const QString& sound, int tag);
     TFrmHi* SlotWindow(int slot) const;
     QString SlotText(int slot) const;
     int AlertCount() const { return alertCount_; }

@@ -59,8 +59,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         // An unconsumed key travels up to the parents as the same event.
-        if (event == lastEvent_ && lastReceiver_ && IsAncestor(widget, lastReceiver_))
-            return false;
+        if (event == lastEvent_ && lastReceiver_ && IsAncestor(widget, lastReceiver_)) return false;
         lastEvent_ = event;
         lastReceiver_ = widget;
         // Open menus and drop-down lists keep their own keys.
@@ -68,6 +67,12 @@ protected:
         // Skip owners that were destroyed but not yet removed.
         while (!stack_.empty() && stack_.back().owner.isNull()) stack_.pop_back();
         if (stack_.empty()) return false;
+        // A modal window that installed no handler of its own (a message box) keeps its
+        // keys: Enter and Escape answer it, not a window behind it.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* owner = qobject_cast<QWidget*>(stack_.back().owner.data());
+            if (!owner || (owner != modal && !modal->isAncestorOf(owner))) return false;
+        }
         KeyHandler handler = stack_.back().handler;  // the handler may pop itself
         return handler && handler(static_cast<QKeyEvent*>(event));
     }

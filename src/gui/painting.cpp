@@ -24,17 +24,17 @@ const QStringList& Families() {
     return families;
 }
 
-int Channel(int colour, int shift) { return (colour >> shift) & 0xFF; }
+int Channel(int colour, int shift) {
+    return (colour >> shift) & 0xFF;
+}
 
 void DrawCaption(QPainter& p, const QString& caption, int x, int y, const QColor& colour) {
     p.setPen(colour);
-    p.drawText(QRect(x, y, 4000, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               caption);
+    p.drawText(QRect(x, y, 4000, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
 void PaintBand(QPixmap& picture, const QPixmap& icon, const QString& caption, int shadowColor,
-               int titleColor, int bodyColor, int width, int height, int captionX,
-               int captionY) {
+               int titleColor, int bodyColor, int width, int height, int captionX, int captionY) {
     if (width <= 0 || height <= 0) {
         picture = QPixmap();
         return;
@@ -44,14 +44,17 @@ void PaintBand(QPixmap& picture, const QPixmap& icon, const QString& caption, in
     QPainter p(&picture);
     if (!icon.isNull()) p.drawPixmap(9, 7, icon);
     p.setFont(ProgramFont(HintFontSize(), true));
-    if (shadowColor >= 0) DrawCaption(p, caption, captionX + 1, captionY + 1, BgrColor(shadowColor));
+    if (shadowColor >= 0)
+        DrawCaption(p, caption, captionX + 1, captionY + 1, BgrColor(shadowColor));
     DrawCaption(p, caption, captionX, captionY, Qt::white);
     p.fillRect(QRect(2, 30, width - 4, height - 32), BgrColor(bodyColor));
 }
 
 }  // namespace
 
-QColor BgrColor(int bgr) { return QColor(Channel(bgr, 0), Channel(bgr, 8), Channel(bgr, 16)); }
+QColor BgrColor(int bgr) {
+    return QColor(Channel(bgr, 0), Channel(bgr, 8), Channel(bgr, 16));
+}
 
 int BlendColour(int first, int second, int percent) {
     int result = 0;
@@ -81,10 +84,12 @@ void SetHintFontSize(int pixelSize) {
     if (pixelSize > 0) hintFontSize = pixelSize;
 }
 
-int HintFontSize() { return hintFontSize; }
+int HintFontSize() {
+    return hintFontSize;
+}
 
-void PaintTitleBar(QPixmap& picture, const QString& caption, int width, int height,
-                   int titleColor, int bodyColor) {
+void PaintTitleBar(QPixmap& picture, const QString& caption, int width, int height, int titleColor,
+                   int bodyColor) {
     QPixmap icon = ResourceIcon("IMAGE_MERVOK").pixmap(16, 16);
     PaintBand(picture, icon, caption, -1, titleColor, bodyColor, width, height, 32, 8);
 }
@@ -97,8 +102,7 @@ void PaintTitleBand(const std::string& iconName, QPixmap& picture, const QString
     PaintBand(picture, icon, caption, shadowColor, titleColor, bodyColor, width, height, 29, 8);
 }
 
-void PaintFramedBackground(QPixmap& picture, int width, int height, int frameColor,
-                           int fillColor) {
+void PaintFramedBackground(QPixmap& picture, int width, int height, int frameColor, int fillColor) {
     if (width <= 0 || height <= 0) {
         picture = QPixmap();
         return;

@@ -67,8 +67,8 @@ bool TResizeManager::eventFilter(QObject* watched, QEvent* event) {
                 if (manual_->edges & Qt::RightEdge) g.setRight(g.right() + d.x());
                 if (manual_->edges & Qt::TopEdge) g.setTop(g.top() + d.y());
                 if (manual_->edges & Qt::BottomEdge) g.setBottom(g.bottom() + d.y());
-                QSize s = g.size().expandedTo(window_->minimumSize()).boundedTo(
-                    window_->maximumSize());
+                QSize s =
+                    g.size().expandedTo(window_->minimumSize()).boundedTo(window_->maximumSize());
                 if (manual_->edges & Qt::LeftEdge) g.setLeft(g.right() - s.width() + 1);
                 if (manual_->edges & Qt::TopEdge) g.setTop(g.bottom() - s.height() + 1);
                 g.setSize(s);

@@ -46,11 +46,16 @@ std::optional<QString> ItemPath(ResourceKind kind, const std::string& name) {
 
 const char* FormatOf(ResourceKind kind) {
     switch (kind) {
-        case kPng: return "PNG";
-        case kIco: return "ICO";
-        case kGif: return "GIF";
-        case kJpg: return "JPG";
-        default: return nullptr;
+        case kPng:
+            return "PNG";
+        case kIco:
+            return "ICO";
+        case kGif:
+            return "GIF";
+        case kJpg:
+            return "JPG";
+        default:
+            return nullptr;
     }
 }
 

@@ -26,7 +26,9 @@ SoundPlayer& SoundPlayer::Instance() {
 
 SoundPlayer::SoundPlayer() : QObject(QCoreApplication::instance()) {}
 
-void SoundPlayer::SetSilent(bool on) { silent = on; }
+void SoundPlayer::SetSilent(bool on) {
+    silent = on;
+}
 
 void SoundPlayer::EnsurePlayer() {
     if (player_) return;
@@ -73,7 +75,9 @@ void SoundPlayer::Play() {
     player_->play();
 }
 
-bool SoundPlayer::IsPlaying() const { return playing_; }
+bool SoundPlayer::IsPlaying() const {
+    return playing_;
+}
 
 QString SoundPath(const QString& name) {
     return QFile::decodeName(QByteArray::fromStdString(ProgramFolder())) +

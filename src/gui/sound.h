@@ -14,8 +14,8 @@ class SoundPlayer : public QObject {
 public:
     static SoundPlayer& Instance();
     void Stop();
-    void Clear();                     // stop and forget the file
-    bool Load(const QString& path);   // false when the file does not exist
+    void Clear();                    // stop and forget the file
+    bool Load(const QString& path);  // false when the file does not exist
     void Play();
     QString CurrentFile() const { return file_; }
     bool IsPlaying() const;

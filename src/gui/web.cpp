@@ -44,8 +44,7 @@ void BringToFront(QWidget* w) {
 // Pages ask for new windows (window.open, target=_blank) through this.
 class BrowserPage : public QWebEnginePage {
 public:
-    BrowserPage(BrowserWindow* window, QObject* parent)
-        : QWebEnginePage(parent), window_(window) {}
+    BrowserPage(BrowserWindow* window, QObject* parent) : QWebEnginePage(parent), window_(window) {}
 
 protected:
     QWebEnginePage* createWindow(WebWindowType) override {
@@ -84,9 +83,8 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
     layout->addWidget(bar_);
     layout->addWidget(view_, 1);
 
-    connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        address_->setText(url.toString());
-    });
+    connect(view_, &QWebEngineView::urlChanged, this,
+            [this](const QUrl& url) { address_->setText(url.toString()); });
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { setWindowTitle(title); });
     connect(view_, &QWebEngineView::loadStarted, this, [this] { loaded_ = false; });
@@ -99,7 +97,9 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
     Windows().append(this);
 }
 
-BrowserWindow::~BrowserWindow() { Windows().removeAll(this); }
+BrowserWindow::~BrowserWindow() {
+    Windows().removeAll(this);
+}
 
 void BrowserWindow::Navigate(const QString& address) {
     requested_ = address;
@@ -113,9 +113,13 @@ QString BrowserWindow::Address() const {
     return current.isEmpty() ? requested_ : current;
 }
 
-void BrowserWindow::SetBars(bool visible) { bar_->setVisible(visible); }
+void BrowserWindow::SetBars(bool visible) {
+    bar_->setVisible(visible);
+}
 
-QWebEnginePage* BrowserWindow::Page() const { return view_->page(); }
+QWebEnginePage* BrowserWindow::Page() const {
+    return view_->page();
+}
 
 void BrowserWindow::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
     view_->page()->runJavaScript(script, [done = std::move(done)](const QVariant& result) {
@@ -133,13 +137,17 @@ void BrowserWindow::ReadDocument(std::function<void(const QString&)> done) {
               [done](const QVariant& v) { done(v.toString()); });
 }
 
-void BrowserWindow::Quit() { close(); }
+void BrowserWindow::Quit() {
+    close();
+}
 
 void BrowserWindow::SetNewWindowHandler(std::function<void(BrowserWindow*)> handler) {
     newWindowHandler_ = std::move(handler);
 }
 
-QList<BrowserWindow*> BrowserWindow::OpenWindows() { return Windows(); }
+QList<BrowserWindow*> BrowserWindow::OpenWindows() {
+    return Windows();
+}
 
 void BrowserWindow::closeEvent(QCloseEvent* e) {
     if (!quitNoticeSent_) {
@@ -231,9 +239,9 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
     }
     if (!program.isEmpty()) {
         // Only a web address goes on Chrome's command line, so it can never be a switch.
-        QUrl url(address, QUrl::StrictMode);
+        QUrl url(address.trimmed());
         QString scheme = url.scheme().toLower();
-        if (url.isValid() && (scheme == "http" || scheme == "https")) {
+        if (url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https")) {
             QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)});
         } else {
             OpenInBrowser(address, false);
@@ -268,17 +276,37 @@ QString JsStringLiteral(const QString& text) {
     for (QChar c : text) {
         ushort u = c.unicode();
         switch (u) {
-            case '"': out += QLatin1String("\\\""); break;
-            case '\'': out += QLatin1String("\\'"); break;
-            case '\\': out += QLatin1String("\\\\"); break;
-            case '\n': out += QLatin1String("\\n"); break;
-            case '\r': out += QLatin1String("\\r"); break;
-            case '\t': out += QLatin1String("\\t"); break;
+            case '"':
+                out += QLatin1String("\\\"");
+                break;
+            case '\'':
+                out += QLatin1String("\\'");
+                break;
+            case '\\':
+                out += QLatin1String("\\\\");
+                break;
+            case '\n':
+                out += QLatin1String("\\n");
+                break;
+            case '\r':
+                out += QLatin1String("\\r");
+                break;
+            case '\t':
+                out += QLatin1String("\\t");
+                break;
             // Kept out so the literal can sit inside an HTML script element too.
-            case '<': out += QLatin1String("\\x3C"); break;
-            case '>': out += QLatin1String("\\x3E"); break;
-            case 0x2028: out += QLatin1String("\\u2028"); break;
-            case 0x2029: out += QLatin1String("\\u2029"); break;
+            case '<':
+                out += QLatin1String("\\x3C");
+                break;
+            case '>':
+                out += QLatin1String("\\x3E");
+                break;
+            case 0x2028:
+                out += QLatin1String("\\u2028");
+                break;
+            case 0x2029:
+                out += QLatin1String("\\u2029");
+                break;
             default:
                 if (u < 0x20 || u == 0x7F)
                     out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));

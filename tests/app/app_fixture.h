@@ -28,7 +28,7 @@ inline QString U(std::u8string_view utf8) {
 }
 
 class FakeShutdown : public ShutdownService {
-public:
+  public:
     bool PowerOff() override {
         ++calls;
         return true;
@@ -42,21 +42,23 @@ struct Recorded {
     std::vector<std::pair<QString, bool>> browsers;  // address, plain
     int passwordPrompts = 0;
     int quits = 0;
-    // Answers of the password prompt, taken in turn; nothing left means "cancel".
-    std::vector<std::optional<QString>> passwords;
+    // Answers of the password prompt, taken in turn; a null string or none left cancels.
+    QStringList passwords;
     bool clockRanDuringPrompt = false;
 };
 
+// Files written into the folder before the window exists: name and CP949 content.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 class AppFixture {
-public:
-    // Files written into the folder before the window exists: name and CP949 content.
-    explicit AppFixture(const std::vector<std::pair<std::string, std::string>>& files = {},
-                        bool trayAvailable = true) {
+  public:
+    explicit AppFixture(const Files& files = {}, bool trayAvailable = true) {
         folder_ = QDir(dir_.path()).absolutePath().toStdString() + "/";
         // Nothing listens on port 9: the server clock falls back to the local clock at once.
-        WriteFile("install.ini", "[Install]\r\nserviceHost=http://127.0.0.1:9\r\n"
-                                 "disclosureHost=http://disclosure.test\r\n"
-                                 "homePage=http://home.test/\r\n");
+        WriteFile("install.ini",
+                  "[Install]\r\nserviceHost=http://127.0.0.1:9\r\n"
+                  "disclosureHost=http://disclosure.test\r\n"
+                  "homePage=http://home.test/\r\n");
         for (const auto& [name, content] : files) WriteFile(name, content);
         SetProgramFolder(folder_, CurrentExecutableFolder());
         SetInstall(LoadInstallConfig(folder_));
@@ -67,15 +69,16 @@ public:
         MainWindowHooks& h = MainHooks();
         h.warning = [this](QWidget*, const QString& text) { rec.warnings << text; };
         h.notice = [this](QWidget*, const QString& text) { rec.notices << text; };
-        h.openInBrowser = [this](const QString& a, bool plain) { rec.browsers.push_back({a, plain}); };
+        h.openInBrowser = [this](const QString& a, bool plain) {
+            rec.browsers.push_back({a, plain});
+        };
         h.quit = [this] { ++rec.quits; };
         h.trayAvailable = [trayAvailable] { return trayAvailable; };
         h.password = [this](QWidget*) -> std::optional<QString> {
             ++rec.passwordPrompts;
             rec.clockRanDuringPrompt = rec.clockRanDuringPrompt || main->TmrApp()->isActive();
-            if (rec.passwords.empty()) return std::nullopt;
-            std::optional<QString> answer = rec.passwords.front();
-            rec.passwords.erase(rec.passwords.begin());
+            QString answer = rec.passwords.isEmpty() ? QString() : rec.passwords.takeFirst();
+            if (answer.isNull()) return std::nullopt;
             return answer;
         };
         main = std::make_unique<TFrmMain>(&shutdown);
@@ -111,7 +114,7 @@ public:
     FakeShutdown shutdown;
     std::unique_ptr<TFrmMain> main;
 
-private:
+  private:
     QTemporaryDir dir_;
     std::string folder_;
 };

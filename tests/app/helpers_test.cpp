@@ -12,7 +12,7 @@ using namespace tolvan;
 class TestHelpers : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void homeOption();
     void displayProblem_data();
     void displayProblem();
@@ -36,11 +36,21 @@ void TestHelpers::displayProblem_data() {
     QTest::addColumn<QString>("wayland");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("problem");
-    QTest::newRow("X display") << ":99" << "" << "" << false;
-    QTest::newRow("wayland") << "" << "wayland-0" << "" << false;
-    QTest::newRow("offscreen") << "" << "" << "offscreen" << false;
-    QTest::newRow("nothing") << "" << "" << "" << true;
-    QTest::newRow("xcb without X") << "" << "wayland-0" << "xcb" << true;
+    QTest::newRow("X display") << ":99"
+                               << ""
+                               << "" << false;
+    QTest::newRow("wayland") << ""
+                             << "wayland-0"
+                             << "" << false;
+    QTest::newRow("offscreen") << ""
+                               << ""
+                               << "offscreen" << false;
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "" << true;
+    QTest::newRow("xcb without X") << ""
+                                   << "wayland-0"
+                                   << "xcb" << true;
 }
 
 void TestHelpers::displayProblem() {
@@ -82,13 +92,13 @@ void TestHelpers::desktopExec_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("plain") << "bank --start" << QStringList{"bank", "--start"};
     QTest::newRow("field codes dropped") << "bank %U --x %f" << QStringList{"bank", "--x"};
-    QTest::newRow("quoted blanks") << "\"/opt/my bank/run\" \"a b\""
-                                   << QStringList{"/opt/my bank/run", "a b"};
-    QTest::newRow("escapes in quotes") << R"("say \"hi\"" "a\\b" "\$HOME")"
-                                       << QStringList{"say \"hi\"", "a\\b", "$HOME"};
+    QTest::newRow("quoted blanks")
+        << "\"/opt/my bank/run\" \"a b\"" << QStringList{"/opt/my bank/run", "a b"};
+    QTest::newRow("escapes in quotes")
+        << R"("say \"hi\"" "a\\b" "\$HOME")" << QStringList{"say \"hi\"", "a\\b", "$HOME"};
     QTest::newRow("percent kept") << "bank 100%%" << QStringList{"bank", "100%"};
-    QTest::newRow("shell text stays text") << "bank ;rm -rf / `x`"
-                                           << QStringList{"bank", ";rm", "-rf", "/", "`x`"};
+    QTest::newRow("shell text stays text")
+        << "bank ;rm -rf / `x`" << QStringList{"bank", ";rm", "-rf", "/", "`x`"};
     QTest::newRow("empty") << "  " << QStringList{};
 }
 
@@ -109,8 +119,7 @@ void TestHelpers::desktopEntryLookupAndCommand() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     };
-    write(shared.path() + "/applications/second.desktop",
-          "[Desktop Entry]\nExec=shared\n");
+    write(shared.path() + "/applications/second.desktop", "[Desktop Entry]\nExec=shared\n");
     write(home.path() + "/applications/second.desktop",
           "[Desktop Entry]\nName=Second\nExec=\"/opt/a\\sb/run\" --go %F\nPath=/opt\n"
           "[Desktop Action new]\nExec=other\n");

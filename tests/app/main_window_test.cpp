@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,7 +27,7 @@ using namespace tolvan::test;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void defaultsWithoutSettingsFile();
     void toolbarAndTrayMenu();
     void panelSettingsReadAtCreation();
@@ -43,6 +45,7 @@ private slots:
     void calculatorChecks();
     void focusColours();
     void phoneSwitchAsksForId();
+    void trayClickStopsBusy();
     void childClosedDestroysPopupLater_data();
     void childClosedDestroysPopupLater();
     void companionPrograms();
@@ -68,9 +71,9 @@ void TestMainWindow::defaultsWithoutSettingsFile() {
     QCOMPARE(f.main->windowTitle(), QStringLiteral("Tolvan"));
     QVERIFY(f.main->windowFlags() & Qt::FramelessWindowHint);
     const std::pair<const char*, const char*> initial[] = {
-        {"EdPayed", ""}, {"EdCount", ""},      {"EdBuyFee", "0.015"}, {"EdBase", "0"},
-        {"EdFee", "0.015"}, {"EdBaseFee", "0"}, {"EdTax", "0.3"},     {"EdHope", ""},
-        {"EdRate", ""},  {"EdReal", ""}};
+        {"EdPayed", ""},    {"EdCount", ""},    {"EdBuyFee", "0.015"}, {"EdBase", "0"},
+        {"EdFee", "0.015"}, {"EdBaseFee", "0"}, {"EdTax", "0.3"},      {"EdHope", ""},
+        {"EdRate", ""},     {"EdReal", ""}};
     for (auto [name, text] : initial)
         QCOMPARE(f.Find<QLineEdit>(name)->text(), QString::fromUtf8(text));
     QVERIFY(f.Find<QLineEdit>("EdReal")->isReadOnly());
@@ -123,7 +126,9 @@ void TestMainWindow::toolbarAndTrayMenu() {
     QCOMPARE(f.Find<QLabel>("LblHope")->text(), U(u8"희 망 가 :"));
 
     // Positions that follow the width.
-    auto x = [&](const char* name) { return f.Find<QWidget>(name)->mapTo(f.main.get(), QPoint()).x(); };
+    auto x = [&](const char* name) {
+        return f.Find<QWidget>(name)->mapTo(f.main.get(), QPoint()).x();
+    };
     QCOMPARE(x("BtnMini"), 920 - 34);
     QCOMPARE(x("BtnClose"), 920 - 21);
     QCOMPARE(x("EdHope"), 920 - 113);
@@ -138,8 +143,8 @@ void TestMainWindow::toolbarAndTrayMenu() {
     QCOMPARE(menu, (QStringList{U(u8"Tolvan 열기(&O)"), "-", U(u8"계산기록(&C)"),
                                 U(u8"주식일기(&D) [off]"), U(u8"간편보기(&V) [off]"),
                                 U(u8"일정관리(&A) [off]"), "-", U(u8"실시간 종목조회(&S) [off]"),
-                                U(u8"실시간 조회중지(&P) [off]"), "-",
-                                U(u8"프로그램 홈페이지(&H)"), "-", U(u8"종료(&X)")}));
+                                U(u8"실시간 조회중지(&P) [off]"), "-", U(u8"프로그램 홈페이지(&H)"),
+                                "-", U(u8"종료(&X)")}));
     QCOMPARE(f.main->TrayMenu()->defaultAction()->objectName(), QStringLiteral("MenuOpen"));
 
     f.main->findChild<QAction*>("MenuUrl")->trigger();
@@ -148,9 +153,10 @@ void TestMainWindow::toolbarAndTrayMenu() {
 }
 
 void TestMainWindow::panelSettingsReadAtCreation() {
-    AppFixture f({{"mervok.ini", "[Environment]\r\nBuyPrice=15000\r\nCount=12\r\nBuyFeeRate=\r\n"
-                                 "SellFeeBase=0.1\r\nTaxRate=0.25\r\nAgentIndex=3\r\n"
-                                 "AutoPlay=0\r\n[Login]\r\nbPush=0\r\n"}});
+    AppFixture f(Files{{"mervok.ini",
+                        "[Environment]\r\nBuyPrice=15000\r\nCount=12\r\nBuyFeeRate=\r\n"
+                        "SellFeeBase=0.1\r\nTaxRate=0.25\r\nAgentIndex=3\r\n"
+                        "AutoPlay=0\r\n[Login]\r\nbPush=0\r\n"}});
     QCOMPARE(f.Find<QLineEdit>("EdPayed")->text(), QStringLiteral("15000"));
     QCOMPARE(f.Find<QLineEdit>("EdCount")->text(), QStringLiteral("12"));
     QCOMPARE(f.Find<QLineEdit>("EdBuyFee")->text(), QStringLiteral("0.015"));  // empty key
@@ -181,10 +187,10 @@ void TestMainWindow::exitWritesSettingsInOrder() {
     QVERIFY(!QFile::exists(f.Path("code.dat")));
     QStringList lines = f.Lines("mervok.ini");
     // Count is empty and not written; EdBaseFee, EdHope and EdRate are never kept.
-    QCOMPARE(KeysOf(lines), (QStringList{"[Login]", "bPUSH", "[Environment]", "BuyPrice",
-                                         "BuyFeeRate", "BuyFeeBase", "SellFeeBase", "TaxRate",
-                                         "AgentIndex", "SongIndex", "bSound", "AutoPlay",
-                                         "SongList"}));
+    QCOMPARE(KeysOf(lines),
+             (QStringList{"[Login]", "bPUSH", "[Environment]", "BuyPrice", "BuyFeeRate",
+                          "BuyFeeBase", "SellFeeBase", "TaxRate", "AgentIndex", "SongIndex",
+                          "bSound", "AutoPlay", "SongList"}));
     QVERIFY(lines.contains("bPUSH=0"));
     QVERIFY(lines.contains("BuyPrice=12000"));
     QVERIFY(lines.contains("SellFeeBase=0.2"));
@@ -201,7 +207,7 @@ void TestMainWindow::exitWritesSettingsInOrder() {
 }
 
 void TestMainWindow::emptiedFieldKeepsStoredValue() {
-    AppFixture f({{"mervok.ini", "[Environment]\r\nBuyPrice=9000\r\nSongIndex=4\r\n"}});
+    AppFixture f(Files{{"mervok.ini", "[Environment]\r\nBuyPrice=9000\r\nSongIndex=4\r\n"}});
     QCOMPARE(f.Find<QLineEdit>("EdPayed")->text(), QStringLiteral("9000"));
     f.Find<QLineEdit>("EdPayed")->clear();
     f.main->ExitProgram();
@@ -244,7 +250,7 @@ void TestMainWindow::hideToTrayAndRestore() {
 }
 
 void TestMainWindow::withoutTrayHidingMinimises() {
-    AppFixture f({}, /*trayAvailable=*/false);
+    AppFixture f(Files{}, /*trayAvailable=*/false);
     f.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     f.main->HideToTray();
@@ -299,7 +305,7 @@ void TestMainWindow::lockSwitch() {
     QCOMPARE(f.main->geometry(), screen);
 
     // Clearing asks: cancelled, then a wrong password, keep the lock.
-    f.rec.passwords = {std::nullopt};
+    f.rec.passwords = {QString()};
     QTest::mouseClick(lock, Qt::LeftButton);
     QVERIFY(lock->isChecked());
     QVERIFY(f.rec.warnings.isEmpty());
@@ -411,15 +417,33 @@ void TestMainWindow::calculatorChecks_data() {
     QTest::addColumn<QString>("message");  // empty: the division problem's own message
     QTest::addColumn<QString>("focused");
     QTest::newRow("separator in buy price")
-        << "12,000" << "37" << "13550" << "" << false << U(u8"매수단가를 입력해주세요.") << "EdPayed";
+        << "12,000"
+        << "37"
+        << "13550"
+        << "" << false << U(u8"매수단가를 입력해주세요.") << "EdPayed";
     QTest::newRow("no buy price, from yield")
-        << "" << "37" << "" << "5" << true << U(u8"매수단가를 입력해주세요.") << "EdPayed";
-    QTest::newRow("no hope price")
-        << "12000" << "37" << "" << "" << false << U(u8"희망가를 입력해주세요.") << "EdHope";
-    QTest::newRow("no yield")
-        << "12000" << "37" << "" << "0" << true << U(u8"수익률을 입력해주세요.") << "EdRate";
-    QTest::newRow("count 0, yield") << "12000" << "0" << "13550" << "" << false << "" << "";
-    QTest::newRow("count 0, hope price") << "12000" << "" << "" << "5" << true << "" << "";
+        << ""
+        << "37"
+        << ""
+        << "5" << true << U(u8"매수단가를 입력해주세요.") << "EdPayed";
+    QTest::newRow("no hope price") << "12000"
+                                   << "37"
+                                   << ""
+                                   << "" << false << U(u8"희망가를 입력해주세요.") << "EdHope";
+    QTest::newRow("no yield") << "12000"
+                              << "37"
+                              << ""
+                              << "0" << true << U(u8"수익률을 입력해주세요.") << "EdRate";
+    QTest::newRow("count 0, yield") << "12000"
+                                    << "0"
+                                    << "13550"
+                                    << "" << false << ""
+                                    << "";
+    QTest::newRow("count 0, hope price") << "12000"
+                                         << ""
+                                         << ""
+                                         << "5" << true << ""
+                                         << "";
 }
 
 void TestMainWindow::calculatorChecks() {
@@ -447,8 +471,8 @@ void TestMainWindow::calculatorChecks() {
     if (message.isEmpty()) {
         // A division without a value says so in its own words.
         QVERIFY(!f.rec.warnings[0].isEmpty());
-        for (const char8_t* other : {u8"매수단가를 입력해주세요.", u8"희망가를 입력해주세요.",
-                                     u8"수익률을 입력해주세요."})
+        for (const char8_t* other :
+             {u8"매수단가를 입력해주세요.", u8"희망가를 입력해주세요.", u8"수익률을 입력해주세요."})
             QVERIFY(f.rec.warnings[0] != U(other));
     } else {
         QCOMPARE(f.rec.warnings[0], message);
@@ -490,6 +514,16 @@ void TestMainWindow::phoneSwitchAsksForId() {
     QCOMPARE(f.rec.notices.size(), 1);
 }
 
+void TestMainWindow::trayClickStopsBusy() {
+    AppFixture f;
+    f.main->SetBusy(true, QString(), false);
+    QVERIFY(f.main->Busy()->IsBusy());
+    emit f.main->Tray()->activated(QSystemTrayIcon::Context);  // the menu: busy goes on
+    QVERIFY(f.main->Busy()->IsBusy());
+    emit f.main->Tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!f.main->Busy()->IsBusy());
+}
+
 void TestMainWindow::childClosedDestroysPopupLater_data() {
     QTest::addColumn<int>("tag");
     QTest::addColumn<QString>("page");
@@ -505,7 +539,11 @@ void TestMainWindow::childClosedDestroysPopupLater() {
     f.main->ShowAlert(U(u8"알림 시험"), false, false, {}, QString(), tag);
     QPointer<TFrmHi> popup = f.main->Alerts()->SlotWindow(0);
     QVERIFY(popup);
-    f.main->HandleMessage(kChildClosed, 0, tag);
+    // Confirmed, the popup reports its tag; closed by its close button, tag 0.
+    if (tag == 0)
+        QTest::mouseClick(popup->CloseButton(), Qt::LeftButton);
+    else
+        QTest::mouseClick(popup->findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
     if (page.isEmpty()) {
         QVERIFY(f.rec.browsers.empty());
     } else {
@@ -533,10 +571,11 @@ void TestMainWindow::companionPrograms() {
         entry.write("[Desktop Entry]\nType=Application\nName=Bank\nExec=/usr/bin/touch \"" +
                     marker.toUtf8() + "\" %U\n");
     }
-    AppFixture f({{"install.ini", "[Install]\r\nserviceHost=http://127.0.0.1:9\r\n"
-                                  "bankDesktopEntries=tolvan-bank|tolvan-household\r\n"
-                                  "addressDesktopEntries=tolvan-address-missing\r\n"
-                                  "addressDownloadPage=http://dl.test/address.html\r\n"}});
+    AppFixture f(Files{{"install.ini",
+                        "[Install]\r\nserviceHost=http://127.0.0.1:9\r\n"
+                        "bankDesktopEntries=tolvan-bank|tolvan-household\r\n"
+                        "addressDesktopEntries=tolvan-address-missing\r\n"
+                        "addressDownloadPage=http://dl.test/address.html\r\n"}});
     // Installed: the entry's command starts, with its arguments, no shell of ours.
     QTest::mouseClick(f.Find<QToolButton>("BtnBank"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);

@@ -70,8 +70,8 @@ TEST(Text, CleanMoneyTextAndParseWon) {
         {K(u8"-1,500원"), "1500", 1500},  // the first minus goes with the unit
         {K(u8" 2,147,483,647 원 "), "2147483647", 2147483647},
         {"2147483648", "2147483648", 0},
-        {K(u8"원원"), "0", 0},
-        {"abc", "0", 0},
+        {K(u8"원원"), "", 0},
+        {"abc", "", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CleanMoneyText(c.text), c.clean) << ToUtf8(c.text);

@@ -1,12 +1,15 @@
 // Resources, painting, grid helpers, the key handling and the borderless window.
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -16,6 +19,7 @@
 #include "gui/grid.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/resize_manager.h"
 #include "gui/resources.h"
 
 using namespace tolvan;
@@ -113,15 +117,15 @@ private slots:
     void titleBandPainting() {
         SetHintFontSize(12);
         QPixmap band;
-        PaintTitleBand("IMAGE_BELL", band, QStringLiteral("Tolvan - 알림"), 2960685,
-                       11534424, 15921906, 168, 300);
+        PaintTitleBand("IMAGE_BELL", band, QStringLiteral("Tolvan - 알림"), 2960685, 11534424,
+                       15921906, 168, 300);
         QCOMPARE(band.size(), QSize(300, 168));
         QImage img = band.toImage();
-        QCOMPARE(QColor(img.pixel(1, 100)), BgrColor(11534424));   // the 2-pixel frame
+        QCOMPARE(QColor(img.pixel(1, 100)), BgrColor(11534424));  // the 2-pixel frame
         QCOMPARE(QColor(img.pixel(298, 166)), BgrColor(11534424));
-        QCOMPARE(QColor(img.pixel(2, 30)), BgrColor(15921906));    // the body
+        QCOMPARE(QColor(img.pixel(2, 30)), BgrColor(15921906));  // the body
         QCOMPARE(QColor(img.pixel(297, 165)), BgrColor(15921906));
-        QCOMPARE(QColor(img.pixel(5, 5)), BgrColor(11534424));     // the band
+        QCOMPARE(QColor(img.pixel(5, 5)), BgrColor(11534424));  // the band
         // The caption is drawn from x = 29: white appears there and not before.
         bool white = false;
         for (int x = 29; x < 120 && !white; ++x)
@@ -218,6 +222,21 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("aa"));
     }
 
+    void modalWindowWithoutHandlerKeepsItsKeys() {
+        QObject below;
+        int seen = 0;
+        PushKeyHandler(&below, [&](QKeyEvent*) {
+            ++seen;
+            return true;
+        });
+        QDialog box;
+        QTimer::singleShot(50, [&] { QTest::keyClick(&box, Qt::Key_Escape); });
+        QTimer::singleShot(3000, &box, &QDialog::accept);  // a way out if the key is lost
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+        QCOMPARE(seen, 0);
+        RemoveKeyHandler(&below);
+    }
+
     void borderlessWindowTakesKeysWhileShown() {
         QObject before;
         int escapes = 0;
@@ -239,6 +258,39 @@ private slots:
         QTest::keyClick(&elsewhere, Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         RemoveKeyHandler(&before);
+    }
+
+    void moveAndResizeByHand() {
+        // The offscreen platform has no system move or resize: the fallbacks do the work.
+        BorderlessWindow w(nullptr, TitleStyle{});
+        w.setGeometry(100, 100, 300, 200);
+        w.SetResizable(true, QSize(250, 150), QSize(400, 300));
+        w.show();
+        auto send = [&w](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(local), QPointF(w.mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&w, &e);
+        };
+        // Dragging the background moves the window.
+        send(QEvent::MouseButtonPress, {150, 100}, Qt::LeftButton);
+        send(QEvent::MouseMove, {170, 110}, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {170, 110}, Qt::NoButton);
+        QCOMPARE(w.pos(), QPoint(120, 110));
+
+        // Dragging the bottom right corner resizes it, within the limits.
+        QStringList calls;
+        TResizeManager* manager = w.findChild<TResizeManager*>();
+        QVERIFY(manager);
+        manager->SetHandlers([&] { calls << "before"; }, [&] { calls << "after"; });
+        send(QEvent::MouseButtonPress, {298, 198}, Qt::LeftButton);
+        send(QEvent::MouseMove, {338, 218}, Qt::LeftButton);
+        QCOMPARE(w.size(), QSize(340, 220));
+        send(QEvent::MouseMove, {498, 398}, Qt::LeftButton);
+        QCOMPARE(w.size(), QSize(400, 300));
+        send(QEvent::MouseButtonRelease, {498, 398}, Qt::NoButton);
+        QCOMPARE(calls, (QStringList{"before", "after"}));
+        QCOMPARE(w.pos(), QPoint(120, 110));
     }
 
     void setGridRows_data() {
@@ -294,7 +346,8 @@ private slots:
         QWidget grid;
         grid.setToolTip(QStringLiteral("old"));
         ShowSortHint(&grid, 20, y, column, (1u << 1) | (1u << 3));
-        QCOMPARE(grid.toolTip(), hint ? QStringLiteral("여기를 클릭하면 정렬이 됩니다.") : QString());
+        QCOMPARE(grid.toolTip(),
+                 hint ? QStringLiteral("여기를 클릭하면 정렬이 됩니다.") : QString());
     }
 
     void fitText_data() {
@@ -331,8 +384,9 @@ private slots:
         StatusPanels bar(3);
         SetStatusPanel(&bar, 1, QStringLiteral("수수료: 1,500원"));
         QCOMPARE(bar.PanelText(1), QStringLiteral("수수료: 1,500원"));
-        QCOMPARE(bar.Panel(1)->width(),
-                 QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("수수료: 1,500원0000000")));
+        QCOMPARE(
+            bar.Panel(1)->width(),
+            QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("수수료: 1,500원0000000")));
         SetStatusPanel(&bar, 7, QStringLiteral("없는 칸"));  // out of range: ignored
     }
 

@@ -39,9 +39,13 @@ public:
     void OpenBrokerSite(int index) override { opened << index; }
 };
 
-QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
+QRect Screen() {
+    return QGuiApplication::primaryScreen()->geometry();
+}
 
-void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void Touch(const QString& path) {
     QFile f(path);
@@ -157,8 +161,9 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("widened");
         QTest::newRow("long text, owner, Escape")
-            << QStringLiteral("'/home/user/문서/Tolvan/계산기록_2024년_12월_31일.xlsx' 파일로 "
-                              "저장되었습니다.")
+            << QStringLiteral(
+                   "'/home/user/문서/Tolvan/계산기록_2024년_12월_31일.xlsx' 파일로 "
+                   "저장되었습니다.")
             << true << int(Qt::Key_Escape) << true;
         QTest::newRow("short text, no owner, Enter")
             << QStringLiteral("메시지가 전송되었습니다.") << false << int(Qt::Key_Return) << false;
@@ -190,9 +195,8 @@ private slots:
                 // Centred in the panel, which keeps 10 pixels on either side.
                 QCOMPARE(label->x(), (n->width() - 20 - label->width()) / 2);
                 QRect area = owned ? owner.geometry() : Screen();
-                QCOMPARE(n->SlideTarget(),
-                         QPoint(area.x() + (area.width() - n->width()) / 2,
-                                area.y() + (area.height() - n->height()) / 2));
+                QCOMPARE(n->SlideTarget(), QPoint(area.x() + (area.width() - n->width()) / 2,
+                                                  area.y() + (area.height() - n->height()) / 2));
                 QVERIFY(!n->AutoCloses());
                 QVERIFY(!n->ChooserShown());
                 checked = true;
@@ -248,8 +252,8 @@ private slots:
     void linesLayout_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("plain lines") << QStringList{"첫째 줄", "둘째 줄"}
-                                     << QStringList{"첫째 줄", "둘째 줄"};
+        QTest::newRow("plain lines")
+            << QStringList{"첫째 줄", "둘째 줄"} << QStringList{"첫째 줄", "둘째 줄"};
         QTest::newRow("empty line before each later [ line")
             << QStringList{"[ 오후 02:30 ]", "회의, 장소: 본사", "[ 오후 03:00 ]", "통화"}
             << QStringList{"[ 오후 02:30 ]", "회의, 장소: 본사", "", "[ 오후 03:00 ]", "통화"};
@@ -382,14 +386,18 @@ private slots:
         QTest::addColumn<bool>("hopeThere");
         QTest::addColumn<QString>("sound");
         QTest::addColumn<QString>("played");
-        QTest::newRow("caller's sound") << true << false << true << "notify.wav" << "notify.wav";
-        QTest::newRow("sound off") << false << false << true << "notify.wav" << "";
+        QTest::newRow("caller's sound") << true << false << true << "notify.wav"
+                                        << "notify.wav";
+        QTest::newRow("sound off") << false << false << true << "notify.wav"
+                                   << "";
         QTest::newRow("hope even with sound off") << false << true << true << "notify.wav"
                                                   << "hope.mp3";
         QTest::newRow("no hope file: caller's") << true << true << false << "tofinal.mp3"
                                                 << "tofinal.mp3";
-        QTest::newRow("no sound asked") << true << false << true << "" << "";
-        QTest::newRow("missing file is silent") << true << false << true << "none.wav" << "";
+        QTest::newRow("no sound asked") << true << false << true << ""
+                                        << "";
+        QTest::newRow("missing file is silent") << true << false << true << "none.wav"
+                                                << "";
     }
 
     void soundChoice() {
@@ -431,8 +439,8 @@ private slots:
         };
         QIcon normal = picture(Qt::white);
         QList<QIcon> frames;
-        for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan,
-                                  Qt::magenta, Qt::gray, Qt::black})
+        for (Qt::GlobalColor c :
+             {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray, Qt::black})
             frames << picture(c);
         QSystemTrayIcon tray(normal);
         BusyIndicator busy(&tray, normal, frames);

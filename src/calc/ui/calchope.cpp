@@ -45,6 +45,7 @@ TFrmCalcHope::TFrmCalcHope(QWidget* owner, bool isKospi, int32_t prevClose, int3
     addRow(1, QStringLiteral("전일종가:"), EdYesterday, "EdYesterday");
     addRow(2, QStringLiteral("희망가:"), EdHope, "EdHope");
     EdYesterday->setReadOnly(true);
+    EdYesterday->setStyleSheet("background: #f0f0f0;");
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("LblStatus");
@@ -90,9 +91,13 @@ int32_t TFrmCalcHope::HopePrice() const {
     return ParseInt32(EdHope->text().toStdString()).value_or(0);
 }
 
-QString TFrmCalcHope::StatusText() const { return lblStatus_->text(); }
+QString TFrmCalcHope::StatusText() const {
+    return lblStatus_->text();
+}
 
-void TFrmCalcHope::SetStatus(const QString& text) { lblStatus_->setText(text); }
+void TFrmCalcHope::SetStatus(const QString& text) {
+    lblStatus_->setText(text);
+}
 
 void TFrmCalcHope::UpdateOk() {
     BtnOk->setEnabled(ParseInt32(EdHope->text().toStdString()).has_value());

@@ -12,7 +12,7 @@ namespace tolvan {
 
 namespace {
 
-constexpr const char* kMenuId = "M1454054239846";
+const char* const kMenuId = "M1454054239846";
 
 // Runs the menu opener and reports whether it ran (a missing function throws).
 const char* kOpenMenuScript =
@@ -44,12 +44,30 @@ const char* kClickFeeGuideScript = R"JS((function () {
   return false;
 })())JS";
 
+// The body only: the head's own scripts may name the menu before the menu is there.
+void ReadBody(BrowserWindow* w, std::function<void(const QString&)> done) {
+    if (!w->LoadFinished()) {
+        QTimer::singleShot(0, [done] { done(QString()); });
+        return;
+    }
+    w->RunScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+                 [done](const QVariant& v) { done(v.toString()); });
+}
+
 }  // namespace
 
 FeePageOpener::FeePageOpener(QComboBox* cbSite, QAbstractButton* btnSite, BrowserSlot* slot,
                              QObject* parent)
     : QObject(parent), cbSite_(cbSite), btnSite_(btnSite), slot_(slot) {
     timer_.setSingleShot(true);
+    // Closed by the user while the page was still being set up: nothing left to drive.
+    if (slot_)
+        connect(slot_, &BrowserSlot::windowQuit, this, [this] {
+            if (!firm_) return;
+            timer_.stop();
+            firm_ = 0;
+            EnableControls(true);
+        });
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (firm_ == 1)
             TryFirm1();
@@ -88,13 +106,13 @@ void FeePageOpener::Open(int index) {
 void FeePageOpener::TryFirm1() {
     BrowserWindow* w = slot_->Window();
     if (!w) {
-        // Closed by the user before the page was ready: nothing left to automate.
+        firm_ = 0;
         EnableControls(true);
         return;
     }
     QPointer<FeePageOpener> self(this);
     QPointer<BrowserWindow> window(w);
-    w->ReadDocument([self, window](const QString& html) {
+    ReadBody(w, [self, window](const QString& html) {
         if (!self) return;
         if (!window || !html.contains(QLatin1String(kMenuId))) {
             self->timer_.start(self->retryMs_);
@@ -106,6 +124,7 @@ void FeePageOpener::TryFirm1() {
                 self->timer_.start(self->retryMs_);
                 return;
             }
+            self->firm_ = 0;
             self->EnableControls(true);
             emit self->automationDone(1);
         });
@@ -115,12 +134,13 @@ void FeePageOpener::TryFirm1() {
 void FeePageOpener::TryFirm2() {
     BrowserWindow* w = slot_->Window();
     if (!w) {
+        firm_ = 0;
         EnableControls(true);
         return;
     }
     QPointer<FeePageOpener> self(this);
     QPointer<BrowserWindow> window(w);
-    w->ReadDocument([self, window](const QString& html) {
+    ReadBody(w, [self, window](const QString& html) {
         if (!self) return;
         if (!window || html.isEmpty()) {
             self->timer_.start(self->retryMs_);
@@ -136,10 +156,15 @@ void FeePageOpener::TryFirm2() {
             // The old page is still inside its own signal: close it afterwards.
             if (old && old != opened)
                 QMetaObject::invokeMethod(
-                    old, [old] { if (old) old->Quit(); }, Qt::QueuedConnection);
+                    old,
+                    [old] {
+                        if (old) old->Quit();
+                    },
+                    Qt::QueuedConnection);
         });
         window->RunScript(QString::fromUtf8(kClickFeeGuideScript), [self](const QVariant&) {
             if (!self) return;
+            self->firm_ = 0;
             self->EnableControls(true);
             emit self->automationDone(2);
         });

@@ -41,13 +41,17 @@ std::function<void(const QString&)>& FileOpener() {
     return opener;
 }
 
-QString Caption() { return QStringLiteral("계산기록"); }
+QString Caption() {
+    return QStringLiteral("계산기록");
+}
 
 QString Num(double v, const char* picture) {
     return v > 0 ? QString::fromUtf8(FormatNumber(v, picture)) : QString();
 }
 
-std::string ToCp949(const QString& s) { return FromUtf8(s.toStdString()); }
+std::string ToCp949(const QString& s) {
+    return FromUtf8(s.toStdString());
+}
 
 // The history line has no escape for its separator, nor for line ends.
 std::string CleanField(const QString& text, std::size_t maxBytes) {
@@ -58,26 +62,6 @@ std::string CleanField(const QString& text, std::size_t maxBytes) {
     return CutBytes(ToCp949(s), maxBytes);
 }
 
-// Money-text cleaning as the cells read it: a text that is empty once "원" and "-" are
-// gone reads as 0, but a text with no digit at all stays no number ("abc" in a count
-// becomes 1, in a rate keeps the old value). CleanMoneyText gives "0" for both.
-std::string CleanCellText(const std::string& cp949) {
-    bool digits = false;
-    for (std::size_t i = 0; i < cp949.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(cp949[i]);
-        if (IsLeadByte(c)) {
-            ++i;
-            continue;
-        }
-        if ((c >= '0' && c <= '9') || c == '.') digits = true;
-    }
-    std::string bare = cp949;
-    ReplaceFirst(bare, K(u8"원"), "");
-    ReplaceFirst(bare, "-", "");
-    if (!digits && !bare.empty()) return {};
-    return CleanMoneyText(cp949);
-}
-
 void SortByTime(CalcHistory& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const TCalcRecord& a, const TCalcRecord& b) {
         return a.CalcTime < b.CalcTime;
@@ -86,20 +70,69 @@ void SortByTime(CalcHistory& rows) {
 
 double SortKey(const TCalcRecord& r, int col) {
     switch (col) {
-        case 4: return r.HopePrice;
-        case 6: return r.YieldRate;
-        case 8: return r.Profit;
-        case 9: return r.NetBuyAmount;
-        case 12: return r.NetSellAmount;
-        case 16: return r.BuyPrice;
-        case 17: return r.Quantity;
-        default: return 0;
+        case 4:
+            return r.HopePrice;
+        case 6:
+            return r.YieldRate;
+        case 8:
+            return r.Profit;
+        case 9:
+            return r.NetBuyAmount;
+        case 12:
+            return r.NetSellAmount;
+        case 16:
+            return r.BuyPrice;
+        case 17:
+            return r.Quantity;
+        default:
+            return 0;
     }
 }
 
-const int kColumnWidths[TFrmHistory::ColCount] = {26, 110, 58, 24, 78, 24, 68, 24, 82, 86, 86,
-                                                  72, 86, 86, 72, 72, 70, 48, 70, 72, 70, 72,
-                                                  62};
+// The narrowest each column gets; text columns grow to their contents.
+const int kColumnWidths[TFrmHistory::ColCount] = {26, 90, 58, 24, 70, 24, 64, 24, 70, 76, 70, 70,
+                                                  76, 70, 70, 60, 60, 44, 64, 70, 64, 70, 56};
+
+double ColumnValue(const TCalcRecord& r, int col) {
+    switch (col) {
+        case 4:
+            return r.HopePrice;
+        case 6:
+            return r.YieldRate;
+        case 8:
+            return r.Profit;
+        case 9:
+            return r.NetBuyAmount;
+        case 10:
+            return r.BuyAmount;
+        case 11:
+            return r.BuyFeeAmount;
+        case 12:
+            return r.NetSellAmount;
+        case 13:
+            return r.SellAmount;
+        case 14:
+            return r.SellFeeAmount;
+        case 15:
+            return r.TaxAmount;
+        case 16:
+            return r.BuyPrice;
+        case 17:
+            return r.Quantity;
+        case 18:
+            return r.BuyFeePct;
+        case 19:
+            return r.BuyFeeWon;
+        case 20:
+            return r.SellFeePct;
+        case 21:
+            return r.SellFeeWon;
+        case 22:
+            return r.TaxPct;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -109,26 +142,46 @@ void SetHistoryFileOpener(std::function<void(const QString&)> opener) {
 
 QString TFrmHistory::CellText(const TCalcRecord& r, int col) {
     switch (col) {
-        case 1: return QString::fromStdString(ToUtf8(r.Name));
-        case 2: return QString::fromStdString(ToUtf8(r.Code));
-        case 4: return Num(r.HopePrice, "#,##0원");
-        case 6: return Num(r.YieldRate, "#,##0.##%");
-        case 8: return Num(r.Profit, "#,##0원");
-        case 9: return Num(r.NetBuyAmount, "#,##0원");
-        case 10: return Num(r.BuyAmount, "#,##0원");
-        case 11: return Num(r.BuyFeeAmount, "#,##0원");
-        case 12: return Num(r.NetSellAmount, "#,##0원");
-        case 13: return Num(r.SellAmount, "#,##0원");
-        case 14: return Num(r.SellFeeAmount, "#,##0원");
-        case 15: return Num(r.TaxAmount, "#,##0원");
-        case 16: return Num(r.BuyPrice, "#,##0");
-        case 17: return Num(r.Quantity, "#,##0");
-        case 18: return Num(r.BuyFeePct, "#,##0.####%");
-        case 19: return Num(r.BuyFeeWon, "#,##0원");
-        case 20: return Num(r.SellFeePct, "#,##0.####%");
-        case 21: return Num(r.SellFeeWon, "#,##0.#원");
-        case 22: return Num(r.TaxPct, "#,##0.####%");
-        default: return {};
+        case 1:
+            return QString::fromStdString(ToUtf8(r.Name));
+        case 2:
+            return QString::fromStdString(ToUtf8(r.Code));
+        case 4:
+            return Num(r.HopePrice, "#,##0원");
+        case 6:
+            return Num(r.YieldRate, "#,##0.##%");
+        case 8:
+            return Num(r.Profit, "#,##0원");
+        case 9:
+            return Num(r.NetBuyAmount, "#,##0원");
+        case 10:
+            return Num(r.BuyAmount, "#,##0원");
+        case 11:
+            return Num(r.BuyFeeAmount, "#,##0원");
+        case 12:
+            return Num(r.NetSellAmount, "#,##0원");
+        case 13:
+            return Num(r.SellAmount, "#,##0원");
+        case 14:
+            return Num(r.SellFeeAmount, "#,##0원");
+        case 15:
+            return Num(r.TaxAmount, "#,##0원");
+        case 16:
+            return Num(r.BuyPrice, "#,##0");
+        case 17:
+            return Num(r.Quantity, "#,##0");
+        case 18:
+            return Num(r.BuyFeePct, "#,##0.####%");
+        case 19:
+            return Num(r.BuyFeeWon, "#,##0원");
+        case 20:
+            return Num(r.SellFeePct, "#,##0.####%");
+        case 21:
+            return Num(r.SellFeeWon, "#,##0.#원");
+        case 22:
+            return Num(r.TaxPct, "#,##0.####%");
+        default:
+            return {};
     }
 }
 
@@ -174,11 +227,7 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host
     model_ = new HistoryModel(this, rows_);
     HygData->setModel(model_);
     HygData->setItemDelegate(new HistoryDelegate(this, HygData));
-    int total = 0;
-    for (int c = 0; c < ColCount; ++c) {
-        HygData->setColumnWidth(c, kColumnWidths[c]);
-        total += kColumnWidths[c];
-    }
+    for (int c = 0; c < ColCount; ++c) HygData->setColumnWidth(c, kColumnWidths[c]);
 
     CheckAll = new QCheckBox(Header);
     CheckAll->setObjectName("CheckAll");
@@ -210,12 +259,42 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host
     connect(BtnOk, &QPushButton::clicked, this, &TFrmHistory::BtnOkClick);
     connect(CheckAll, &QCheckBox::clicked, this, &TFrmHistory::CheckAllClick);
 
+    FormCreate();
+
+    int total = 0;
+    for (int c = 0; c < ColCount; ++c) total += HygData->columnWidth(c);
     QScreen* screen = owner && owner->screen() ? owner->screen() : QApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    resize(std::min(total + 36, area.width() - 40), std::min(600, area.height() - 40));
+    resize(std::min(total + 40, area.width() - 40), std::min(600, area.height() - 40));
     move(area.center() - rect().center());
+}
 
-    FormCreate();
+void TFrmHistory::FitColumns() {
+    // The widest text of a number column is that of its largest value, so one record
+    // per column is measured instead of every cell.
+    QFontMetrics cells(HygData->font());
+    QFont bold = Header->font();
+    bold.setBold(true);
+    QFontMetrics captions(bold);
+    for (int c = 1; c < ColCount; ++c) {
+        if (IsActionColumn(c)) continue;
+        int width = std::max(kColumnWidths[c], captions.horizontalAdvance(ColumnCaption(c)) + 14);
+        const TCalcRecord* widest = nullptr;
+        for (const TCalcRecord& r : rows_) {
+            if (!widest) {
+                widest = &r;
+            } else if (c == ColName || c == ColCode) {
+                const std::string& a = c == ColName ? r.Name : r.Code;
+                const std::string& b = c == ColName ? widest->Name : widest->Code;
+                if (a.size() > b.size()) widest = &r;
+            } else if (ColumnValue(r, c) > ColumnValue(*widest, c)) {
+                widest = &r;
+            }
+        }
+        if (widest) width = std::max(width, cells.horizontalAdvance(CellText(*widest, c)) + 12);
+        if (c == ColName) width = std::min(width, 240);
+        HygData->setColumnWidth(c, width);
+    }
 }
 
 void TFrmHistory::FormCreate() {
@@ -229,18 +308,25 @@ void TFrmHistory::FormCreate() {
     rows_ = history_;
     SortByTime(rows_);
     Redisplay();
+    FitColumns();
     HygData->setCurrentIndex(model_->index(0, ColName));
     HygData->setFocus();
 }
 
-bool TFrmHistory::RowMarked(int row) const { return model_->Marked(row); }
+bool TFrmHistory::RowMarked(int row) const {
+    return model_->Marked(row);
+}
 
 void TFrmHistory::SetRowMarked(int row, bool marked) {
     if (HasRecord(row)) model_->SetMarked(row, marked);
 }
 
-QString TFrmHistory::StatusText() const { return lblStatus_->text(); }
-void TFrmHistory::SetStatus(const QString& text) { lblStatus_->setText(text); }
+QString TFrmHistory::StatusText() const {
+    return lblStatus_->text();
+}
+void TFrmHistory::SetStatus(const QString& text) {
+    lblStatus_->setText(text);
+}
 
 void TFrmHistory::Redisplay() {
     model_->Reset();
@@ -249,7 +335,17 @@ void TFrmHistory::Redisplay() {
     BtnSave->setEnabled(!rows_.empty());
 }
 
-void TFrmHistory::RedisplayRow(int row) { model_->RowChanged(row); }
+void TFrmHistory::RedisplayRow(int row) {
+    model_->RowChanged(row);
+    if (!HasRecord(row)) return;
+    // A new result may be wider than its column.
+    QFontMetrics cells(HygData->font());
+    for (int c = 1; c < ColCount; ++c) {
+        int width = cells.horizontalAdvance(CellText(rows_[static_cast<std::size_t>(row)], c)) + 12;
+        if (!IsActionColumn(c) && width > HygData->columnWidth(c) && (c != ColName || width <= 240))
+            HygData->setColumnWidth(c, width);
+    }
+}
 
 void TFrmHistory::ClearMarks() {
     CheckAll->setChecked(false);
@@ -282,10 +378,16 @@ bool TFrmHistory::RowCheck(int col, int row, QString* message) const {
     const QString text = QStringLiteral("희망가 또는 수익률값 또는 단가와 갯수를 입력하세요.");
     bool ok;
     switch (col) {
-        case ColSearch: return true;
-        case ColCalcYield: ok = r.HopePrice > 0 && r.BuyPrice > 0 && r.Quantity > 0; break;
-        case ColCalcHope: ok = r.YieldRate > 0 && r.BuyPrice > 0 && r.Quantity > 0; break;
-        default: return false;
+        case ColSearch:
+            return true;
+        case ColCalcYield:
+            ok = r.HopePrice > 0 && r.BuyPrice > 0 && r.Quantity > 0;
+            break;
+        case ColCalcHope:
+            ok = r.YieldRate > 0 && r.BuyPrice > 0 && r.Quantity > 0;
+            break;
+        default:
+            return false;
     }
     if (!ok && message) *message = text;
     return ok;
@@ -351,26 +453,41 @@ void TFrmHistory::HygDataCellEdited(int col, int row, const QString& text) {
     TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
     std::string value = ToCp949(text);
     switch (col) {
-        case 1: r.Name = CleanField(text, 80); break;
-        case 2: r.Code = CleanField(text, 10); break;
-        case 4: r.HopePrice = ParseInt32(CleanCellText(value)).value_or(0); break;
-        case 16: r.BuyPrice = ParseInt32(CleanCellText(value)).value_or(0); break;
-        case 19: r.BuyFeeWon = ParseInt32(CleanCellText(value)).value_or(0); break;
-        case 21: r.SellFeeWon = ParseInt32(CleanCellText(value)).value_or(0); break;
-        case 17: r.Quantity = ParseInt32(CleanCellText(value)).value_or(1); break;
+        case 1:
+            r.Name = CleanField(text, 80);
+            break;
+        case 2:
+            r.Code = CleanField(text, 10);
+            break;
+        case 4:
+            r.HopePrice = ParseInt32(CleanMoneyText(value)).value_or(0);
+            break;
+        case 16:
+            r.BuyPrice = ParseInt32(CleanMoneyText(value)).value_or(0);
+            break;
+        case 19:
+            r.BuyFeeWon = ParseInt32(CleanMoneyText(value)).value_or(0);
+            break;
+        case 21:
+            r.SellFeeWon = ParseInt32(CleanMoneyText(value)).value_or(0);
+            break;
+        case 17:
+            r.Quantity = ParseInt32(CleanMoneyText(value)).value_or(1);
+            break;
         case 6:
         case 18:
         case 20:
         case 22: {
-            std::optional<double> v = ParseDecimal(CleanCellText(value));
+            std::optional<double> v = ParseDecimal(CleanMoneyText(value));
             if (!v) {
                 SetStatus(QStringLiteral("'%1'은(는) 숫자가 아니어서 %2 값을 그대로 두었습니다.")
                               .arg(text.trimmed(), ColumnCaption(col)));
                 break;
             }
-            double& field = col == 6 ? r.YieldRate : col == 18 ? r.BuyFeePct
-                                                 : col == 20 ? r.SellFeePct
-                                                             : r.TaxPct;
+            double& field = col == 6    ? r.YieldRate
+                            : col == 18 ? r.BuyFeePct
+                            : col == 20 ? r.SellFeePct
+                                        : r.TaxPct;
             field = *v;
             break;
         }
@@ -394,15 +511,15 @@ void TFrmHistory::HygDataFixedCellClick(int col, int row) {
     if (col < 0 || col >= ColCount || !(kSortableColumns & (1u << col))) return;
     int dir = sortDirection_[static_cast<std::size_t>(col)];
     if (col == ColName) {
-        std::stable_sort(rows_.begin(), rows_.end(), [dir](const TCalcRecord& a,
-                                                           const TCalcRecord& b) {
-            return CompareTextNoCase(a.Name, b.Name) * dir < 0;
-        });
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [dir](const TCalcRecord& a, const TCalcRecord& b) {
+                             return CompareTextNoCase(a.Name, b.Name) * dir < 0;
+                         });
     } else {
-        std::stable_sort(rows_.begin(), rows_.end(), [col, dir](const TCalcRecord& a,
-                                                                const TCalcRecord& b) {
-            return SortKey(a, col) * dir < SortKey(b, col) * dir;
-        });
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [col, dir](const TCalcRecord& a, const TCalcRecord& b) {
+                             return SortKey(a, col) * dir < SortKey(b, col) * dir;
+                         });
     }
     sortDirection_[static_cast<std::size_t>(col)] = -dir;
     Redisplay();
@@ -415,7 +532,8 @@ void TFrmHistory::HygDataMouseMove(const QPoint& viewportPos) {
 }
 
 void TFrmHistory::HygDataDrawCell(QPainter* p, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index, const std::function<void()>& paintText) {
+                                  const QModelIndex& index,
+                                  const std::function<void()>& paintText) {
     int col = index.column(), row = index.row();
     if (col != ColMark && !IsActionColumn(col)) return paintText();
     static const QPixmap check = ResourcePixmap("IMAGE_CHECK");
@@ -447,7 +565,8 @@ void TFrmHistory::ActionTabExecute() {
         next = col + 1;
     else
         return;
-    if (HygDataSelectCell(next, cur.row())) HygData->setCurrentIndex(model_->index(cur.row(), next));
+    if (HygDataSelectCell(next, cur.row()))
+        HygData->setCurrentIndex(model_->index(cur.row(), next));
 }
 
 void TFrmHistory::CheckAllClick() {
@@ -466,8 +585,8 @@ void TFrmHistory::BtnAddClick() {
     QModelIndex cell = model_->index(static_cast<int>(rows_.size()) - 1, ColHope);
     HygData->scrollTo(cell);
     HygData->setCurrentIndex(cell);
-    HygData->edit(cell);
     HygData->setFocus();
+    HygData->edit(cell);  // after the focus, which would otherwise leave the editor
     BtnDel->setEnabled(true);
     BtnSave->setEnabled(true);
 }
@@ -478,11 +597,11 @@ void TFrmHistory::BtnDelClick() {
         if (model_->Marked(r)) marked.push_back(r);
     if (marked.empty()) return ClearMarks();
 
-    QString question =
-        marked.size() == 1
-            ? QStringLiteral("'%1' 종목을 삭제하시겠습니까?")
-                  .arg(QString::fromStdString(ToUtf8(rows_[static_cast<std::size_t>(marked[0])].Name)))
-            : QStringLiteral("'%1개' 기록을 삭제하시겠습니까?").arg(marked.size());
+    QString question = marked.size() == 1
+                           ? QStringLiteral("'%1' 종목을 삭제하시겠습니까?")
+                                 .arg(QString::fromStdString(
+                                     ToUtf8(rows_[static_cast<std::size_t>(marked[0])].Name)))
+                           : QStringLiteral("'%1개' 기록을 삭제하시겠습니까?").arg(marked.size());
     if (AskYesNoCancel(question) != QMessageBox::Yes) return ClearMarks();
 
     CalcHistory kept;
@@ -516,8 +635,8 @@ void TFrmHistory::BtnOkClick() {
 }
 
 void TFrmHistory::BtnCloseClick() {
-    if (Changed() && AskYesNoCancel(QStringLiteral("바뀐 내용을 저장하시겠습니까?")) ==
-                         QMessageBox::Yes)
+    if (Changed() &&
+        AskYesNoCancel(QStringLiteral("바뀐 내용을 저장하시겠습니까?")) == QMessageBox::Yes)
         return BtnOkClick();
     reject();
 }

@@ -34,9 +34,20 @@ class TFrmHistory : public BorderlessWindow {
     Q_OBJECT
 public:
     enum Col {
-        ColMark = 0, ColName = 1, ColCode = 2, ColSearch = 3, ColHope = 4, ColCalcYield = 5,
-        ColYield = 6, ColCalcHope = 7, ColProfit = 8, ColNetBuy = 9, ColBuyPrice = 16,
-        ColQuantity = 17, ColTax = 22, ColCount = 23
+        ColMark = 0,
+        ColName = 1,
+        ColCode = 2,
+        ColSearch = 3,
+        ColHope = 4,
+        ColCalcYield = 5,
+        ColYield = 6,
+        ColCalcHope = 7,
+        ColProfit = 8,
+        ColNetBuy = 9,
+        ColBuyPrice = 16,
+        ColQuantity = 17,
+        ColTax = 22,
+        ColCount = 23
     };
 
     TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host);
@@ -88,6 +99,7 @@ private:
     bool RowCheck(int col, int row, QString* message) const;
     bool HasRecord(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
     void Redisplay();
+    void FitColumns();
     void RedisplayRow(int row);
     void ClearMarks();
     void Warn(const QString& text, const QString& caption);

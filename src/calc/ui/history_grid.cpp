@@ -44,12 +44,18 @@ const ColumnInfo kInfo[TFrmHistory::ColCount] = {
     {"매도", "세금(%)", true, true},
 };
 
-bool ValidColumn(int col) { return col >= 0 && col < TFrmHistory::ColCount; }
+bool ValidColumn(int col) {
+    return col >= 0 && col < TFrmHistory::ColCount;
+}
 
 }  // namespace
 
-bool IsEditableColumn(int col) { return ValidColumn(col) && kInfo[col].editable; }
-bool IsActionColumn(int col) { return col == 3 || col == 5 || col == 7; }
+bool IsEditableColumn(int col) {
+    return ValidColumn(col) && kInfo[col].editable;
+}
+bool IsActionColumn(int col) {
+    return col == 3 || col == 5 || col == 7;
+}
 QString ColumnCaption(int col) {
     return ValidColumn(col) ? QString::fromUtf8(kInfo[col].caption) : QString();
 }
@@ -207,8 +213,8 @@ void HistoryGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 void HistoryGrid::mouseReleaseEvent(QMouseEvent* e) {
     QTableView::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && form_->HistoryRows().empty())
-        QMetaObject::invokeMethod(form_, [f = form_] { f->HygDataClick(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form_, [f = form_] { f->HygDataClick(); }, Qt::QueuedConnection);
 }
 
 void HistoryGrid::mouseMoveEvent(QMouseEvent* e) {
@@ -261,7 +267,9 @@ HistoryHeader::HistoryHeader(TFrmHistory* form, QWidget* parent)
             [this](int col) { form_->HygDataFixedCellClick(col, -1); });
 }
 
-QSize HistoryHeader::sizeHint() const { return {QHeaderView::sizeHint().width(), 48}; }
+QSize HistoryHeader::sizeHint() const {
+    return {QHeaderView::sizeHint().width(), 48};
+}
 
 void HistoryHeader::paintSection(QPainter* p, const QRect& rect, int logical) const {
     static const QColor kGroupColours[] = {QColor(0xD9, 0xE1, 0xF2), QColor(0xFC, 0xE4, 0xD6),

@@ -22,7 +22,6 @@
 #include "directory/ui/input.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
-#include "gui/painting.h"
 #include "gui/resources.h"
 #include "gui/web.h"
 
@@ -35,17 +34,21 @@ QString Q(std::u8string_view utf8) {
                              static_cast<qsizetype>(utf8.size()));
 }
 
-QString FromCp949(const std::string& text) { return QString::fromStdString(ToUtf8(text)); }
+QString FromCp949(const std::string& text) {
+    return QString::fromStdString(ToUtf8(text));
+}
 
-std::string ToCp949(const QString& text) { return FromUtf8(text.toStdString()); }
+std::string ToCp949(const QString& text) {
+    return FromUtf8(text.toStdString());
+}
 
 constexpr int kMarketColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kIsKospiRole = Qt::UserRole + 1;
 
-const char8_t* const kTabCaptions[TFrmCompany::kTabCount] = {
-    u8"가", u8"나", u8"다", u8"라", u8"마", u8"바", u8"사", u8"아",
-    u8"자", u8"차", u8"카", u8"타", u8"파", u8"하", u8"A"};
+const char8_t* const kTabCaptions[TFrmCompany::kTabCount] = {u8"가", u8"나", u8"다", u8"라", u8"마",
+                                                             u8"바", u8"사", u8"아", u8"자", u8"차",
+                                                             u8"카", u8"타", u8"파", u8"하", u8"A"};
 
 bool NameLess(const TCodeEntry& a, const TCodeEntry& b) {
     return CompareTextNoCase(a.Name, b.Name) < 0;
@@ -53,7 +56,7 @@ bool NameLess(const TCodeEntry& a, const TCodeEntry& b) {
 
 // Draws the market picture centred in its cell.
 class MarketDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit MarketDelegate(QObject* parent) : QStyledItemDelegate(parent) {
         kospi_ = ResourcePixmap("IMAGE_KOSPI");
         kosdaq_ = ResourcePixmap("IMAGE_KOSDAQ");
@@ -72,7 +75,7 @@ public:
         p->drawPixmap(target, picture);
     }
 
-private:
+  private:
     QPixmap kospi_, kosdaq_;
 };
 
@@ -83,21 +86,29 @@ private:
 // Enter and Escape go on to the window, which routes them by the focus.
 void CompanyEdit::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        e->ignore();
-        return;
-    default:
-        QLineEdit::keyPressEvent(e);
-        emit keyHandled(e->key());
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            e->ignore();
+            return;
+        default:
+            QLineEdit::keyPressEvent(e);
+            emit keyHandled(e->key());
     }
 }
 
 // Hangul is composed through the input method; a composition step counts as a key.
 void CompanyEdit::inputMethodEvent(QInputMethodEvent* e) {
+    preedit_ = e->preeditString();
     QLineEdit::inputMethodEvent(e);
     emit keyHandled(Qt::Key_unknown);
+}
+
+QString CompanyEdit::TypedText() const {
+    if (preedit_.isEmpty()) return text();
+    QString shown = text();
+    shown.insert(cursorPosition(), preedit_);
+    return shown;
 }
 
 // ---- PriceLabel ---------------------------------------------------------------
@@ -105,6 +116,7 @@ void CompanyEdit::inputMethodEvent(QInputMethodEvent* e) {
 void PriceLabel::ShowPrice(const QString& text) {
     if (!stockShown_) {
         stockShown_ = true;
+        stock_ = ResourcePixmap("IMAGE_STOCK");
         setIndent(22);
     }
     setText(text);
@@ -113,11 +125,10 @@ void PriceLabel::ShowPrice(const QString& text) {
 void PriceLabel::paintEvent(QPaintEvent* e) {
     QLabel::paintEvent(e);
     if (!stockShown_) return;
-    static const QPixmap stock = ResourcePixmap("IMAGE_STOCK");
-    if (stock.isNull()) return;
+    if (stock_.isNull()) return;
     QPainter p(this);
-    QSize size = stock.deviceIndependentSize().toSize();
-    p.drawPixmap(QRect(QPoint(2, (height() - size.height()) / 2), size), stock);
+    QSize size = stock_.deviceIndependentSize().toSize();
+    p.drawPixmap(QRect(QPoint(2, (height() - size.height()) / 2), size), stock_);
 }
 
 // ---- TFrmCompany ----------------------------------------------------------------
@@ -125,7 +136,6 @@ void PriceLabel::paintEvent(QPaintEvent* e) {
 TFrmCompany::TFrmCompany(QWidget* owner)
     : BorderlessWindow(owner, TitleStyle{.caption = Q(u8"종목 이름 찾기")}) {
     setObjectName("FrmCompany");
-    setFont(ProgramFont(12));
     setFixedSize(420, 520);
 
     const int left = 12, right = width() - 12, inner = right - left;
@@ -151,7 +161,11 @@ TFrmCompany::TFrmCompany(QWidget* owner)
     tabs_->setDrawBase(false);
     tabs_->setFocusPolicy(Qt::NoFocus);
     for (const char8_t* caption : kTabCaptions) tabs_->addTab(Q(caption));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 12px; padding: 4px 2px; }"));
+    tabs_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-width: 12px; padding: 4px 2px; margin-right: 1px;"
+                       " background: #e2e2e2; border: 1px solid #b4b4b4; border-bottom: none; }"
+                       "QTabBar::tab:selected { background: white; font-weight: bold; }"
+                       "QTabBar::tab:hover:!selected { background: #ececec; }"));
     tabs_->setGeometry(left, 76, inner, 28);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
         if (!quiet_ && tab >= 0) FillTab(tab, true);
@@ -354,32 +368,32 @@ void TFrmCompany::Result(std::string& name, std::string& code) const {
 // ---- name box and suggestions ---------------------------------------------------
 
 void TFrmCompany::EdCompanyKey(int key) {
-    if (edCompany_->text().isEmpty()) return;
+    if (edCompany_->TypedText().isEmpty()) return;
     switch (key) {
-    case Qt::Key_Down:
-        if (lbSuggest_->count() > 0 && SuggestionsShown()) {
-            lbSuggest_->setCurrentRow(0);
-            lbSuggest_->setFocus();
-        }
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BtnFindClick();
-        return;
-    case Qt::Key_Escape:
-        if (SuggestionsShown()) {
-            edCompany_->clear();
-            HideSuggestions();
-        }
-        return;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-        return;
-    default:
-        RebuildSuggestions(edCompany_->text());
+        case Qt::Key_Down:
+            if (lbSuggest_->count() > 0 && SuggestionsShown()) {
+                lbSuggest_->setCurrentRow(0);
+                lbSuggest_->setFocus();
+            }
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            BtnFindClick();
+            return;
+        case Qt::Key_Escape:
+            if (SuggestionsShown()) {
+                edCompany_->clear();
+                HideSuggestions();
+            }
+            return;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+            return;
+        default:
+            RebuildSuggestions(edCompany_->TypedText());
     }
 }
 
@@ -401,13 +415,17 @@ void TFrmCompany::RebuildSuggestions(const QString& typed) {
     }
 }
 
-void TFrmCompany::HideSuggestions() { lbSuggest_->hide(); }
+void TFrmCompany::HideSuggestions() {
+    lbSuggest_->hide();
+}
 
-bool TFrmCompany::SuggestionsShown() const { return !lbSuggest_->isHidden(); }
+bool TFrmCompany::SuggestionsShown() const {
+    return !lbSuggest_->isHidden();
+}
 
 void TFrmCompany::BtnFindClick() {
     HideSuggestions();
-    if (edCompany_->text().trimmed().isEmpty()) return;
+    if (edCompany_->TypedText().trimmed().isEmpty()) return;
     QListWidgetItem* item = lbSuggest_->currentItem();
     int line = lbSuggest_->currentRow();
     if (item && item->isSelected() && line >= 0 &&
@@ -485,15 +503,15 @@ void TFrmCompany::showEvent(QShowEvent* e) {
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus->window() != this) return false;
         switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnEnter();
-            return true;
-        case Qt::Key_Escape:
-            OnEscape();
-            return true;
-        default:
-            return false;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                OnEnter();
+                return true;
+            case Qt::Key_Escape:
+                OnEscape();
+                return true;
+            default:
+                return false;
         }
     });
 }
@@ -501,15 +519,15 @@ void TFrmCompany::showEvent(QShowEvent* e) {
 // Reached only when the program-wide key handling did not take the key.
 void TFrmCompany::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OnEnter();
-        return;
-    case Qt::Key_Escape:
-        OnEscape();
-        return;
-    default:
-        BorderlessWindow::keyPressEvent(e);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnEnter();
+            return;
+        case Qt::Key_Escape:
+            OnEscape();
+            return;
+        default:
+            BorderlessWindow::keyPressEvent(e);
     }
 }
 

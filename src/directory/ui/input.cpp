@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "base/text.h"
-#include "gui/painting.h"
 #include "gui/resources.h"
 
 namespace tolvan {
@@ -24,7 +23,6 @@ QString Q(std::u8string_view utf8) {
 TFrmInput::TFrmInput(QWidget* owner)
     : BorderlessWindow(owner, TitleStyle{.caption = Q(u8"종목코드 직접 입력")}) {
     setObjectName("FrmInput");
-    setFont(ProgramFont(12));
     setFixedSize(280, 150);
 
     auto* grid = new QGridLayout(this);
@@ -67,15 +65,15 @@ std::string TFrmInput::Name() const {
 // Reached only when the program-wide key handling did not take the key.
 void TFrmInput::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OnEnter();
-        return;
-    case Qt::Key_Escape:
-        OnEscape();
-        return;
-    default:
-        BorderlessWindow::keyPressEvent(e);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnEnter();
+            return;
+        case Qt::Key_Escape:
+            OnEscape();
+            return;
+        default:
+            BorderlessWindow::keyPressEvent(e);
     }
 }
 

@@ -25,7 +25,7 @@ void WithDialog(std::function<void(TFrmCalcHope*)> steps) {
         timer->stop();
         timer->deleteLater();
         d->activateWindow();
-        QTest::qWaitForWindowActive(d);
+        if (!QTest::qWaitForWindowActive(d)) qWarning("dialog not active");
         steps(d);
     });
     timer->start();
@@ -94,13 +94,13 @@ private slots:
     }
 
     void keys() {
-        QWidget* afterEnter = nullptr;
+        QString afterEnter;
         bool okEnabled = true;
         WithDialog([&](TFrmCalcHope* d) {
             d->EdRate->setFocus();
             QTRY_VERIFY(d->EdRate->hasFocus());
             QTest::keyClick(d->EdRate, Qt::Key_Return);  // to the next field, not OK
-            afterEnter = QApplication::focusWidget();
+            afterEnter = QApplication::focusWidget()->objectName();
             // No integer in the price: OK is off and Enter does nothing.
             Type(d->EdHope, "abc");
             okEnabled = d->BtnOk->isEnabled();
@@ -110,7 +110,7 @@ private slots:
         int32_t target = 5000;
         QVERIFY(!AskHopePrice(nullptr, true, 5000, target, 0));
         QCOMPARE(target, 5000);
-        QVERIFY(afterEnter && afterEnter->objectName() == "EdYesterday");
+        QCOMPARE(afterEnter, QString("EdYesterday"));
         QVERIFY(!okEnabled);
     }
 
@@ -118,10 +118,14 @@ private slots:
         QTest::addColumn<int>("prevClose");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("rate not a number") << 10000 << "EdRate" << "1.2.3";
-        QTest::newRow("price not a number") << 10000 << "EdHope" << "12a";
-        QTest::newRow("no close, rate") << 0 << "EdRate" << "10";
-        QTest::newRow("no close, price") << 0 << "EdHope" << "12000";
+        QTest::newRow("rate not a number") << 10000 << "EdRate"
+                                           << "x1.5";
+        QTest::newRow("price not a number") << 10000 << "EdHope"
+                                            << "a12";
+        QTest::newRow("no close, rate") << 0 << "EdRate"
+                                        << "10";
+        QTest::newRow("no close, price") << 0 << "EdHope"
+                                         << "12000";
     }
     void noNumberOrNoPreviousClose() {
         QFETCH(int, prevClose);

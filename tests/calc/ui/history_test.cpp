@@ -2,27 +2,32 @@
 // deleting, the close question, the workbook button.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QDir>
-#include <QHeaderView>
-#include <QPointer>
 
 #include <memory>
 
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/files.h"
+#include "base/install.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "calc/history_store.h"
+#include "calc/ui/fee_pages.h"
 #include "calc/ui/history.h"
 #include "calc/ui/history_grid.h"
+#include "directory/code_directory.h"
+#include "directory/ui/company.h"
 #include "gui/hi.h"
 #include "gui/resources.h"
 
@@ -79,6 +84,13 @@ TCalcRecord Record(const char8_t* name, int hope, int buy, int qty, double time)
     return r;
 }
 
+struct FakeHost : FeePageHost {
+    QList<int> opened;
+    QStringList BrokerNames() override { return {"키움증권", "미래에셋증권", "삼성증권"}; }
+    int BrokerIndex() override { return 1; }
+    void OpenFeePage(int index) override { opened << index; }
+};
+
 }  // namespace
 
 class HistoryWindowTest : public QObject {
@@ -120,6 +132,12 @@ private slots:
         OpenResourceLibrary();
         SetAppClock(&clock_);
         SetHistoryFileOpener([this](const QString& path) { opened_ << path; });
+        // The company search reads this directory; its price look-up must not go out.
+        WriteLines(CodeFilePath(), {"005930=0|" + K(u8"삼성전자"), "035720=1|" + K(u8"카카오")});
+        InstallConfig config = DefaultInstallConfig();
+        config.quoteHost = "http://127.0.0.1:9";
+        config.serviceHost = "http://127.0.0.1:9";
+        SetInstall(config);
     }
     void cleanupTestCase() { SetAppClock(nullptr); }
     void init() { RemoveFile(CalcHistoryPath()); }
@@ -170,7 +188,8 @@ private slots:
         ClickCell(*w, 0, col);
         if (message) {
             QTRY_VERIFY(answer->seen);
-            QCOMPARE(answer->text, QStringLiteral("희망가 또는 수익률값 또는 단가와 갯수를 입력하세요."));
+            QCOMPARE(answer->text,
+                     QStringLiteral("희망가 또는 수익률값 또는 단가와 갯수를 입력하세요."));
             QCOMPARE(answer->title, QStringLiteral("계산기록"));
             QCOMPARE(w->HistoryRows()[0], history[0]);  // nothing computed
         } else {
@@ -250,22 +269,47 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("status");
-        QTest::newRow("count text") << 17 << "abc" << "Quantity" << "1" << false;
-        QTest::newRow("count fraction") << 17 << "2.5" << "Quantity" << "1" << false;
-        QTest::newRow("count with unit") << 17 << "5주" << "Quantity" << "5" << false;
-        QTest::newRow("buy price text") << 16 << "abc" << "BuyPrice" << "0" << false;
-        QTest::newRow("buy price money") << 16 << "1,500원" << "BuyPrice" << "1500" << false;
-        QTest::newRow("hope fraction") << 4 << "12.5" << "HopePrice" << "0" << false;
-        QTest::newRow("fixed fee") << 21 << "1,500원" << "SellFeeWon" << "1500" << false;
-        QTest::newRow("rate percent") << 18 << "0.25%" << "BuyFeePct" << "0.25" << false;
-        QTest::newRow("rate no number") << 6 << "abc" << "YieldRate" << "7" << true;
-        QTest::newRow("rate two points") << 22 << "0.3.1" << "TaxPct" << "0.3" << true;
-        QTest::newRow("blank keeps") << 16 << "   " << "BuyPrice" << "1000" << false;
-        QTest::newRow("name bar") << 1 << "A|B\nC" << "Name" << "A B C" << false;
-        QTest::newRow("code cut") << 2 << "123456789012" << "Code" << "1234567890" << false;
+        QTest::newRow("count text") << 17 << "abc"
+                                    << "Quantity"
+                                    << "1" << false;
+        QTest::newRow("count fraction") << 17 << "2.5"
+                                        << "Quantity"
+                                        << "1" << false;
+        QTest::newRow("count with unit") << 17 << "5주"
+                                         << "Quantity"
+                                         << "5" << false;
+        QTest::newRow("buy price text") << 16 << "abc"
+                                        << "BuyPrice"
+                                        << "0" << false;
+        QTest::newRow("buy price money") << 16 << "1,500원"
+                                         << "BuyPrice"
+                                         << "1500" << false;
+        QTest::newRow("hope fraction") << 4 << "12.5"
+                                       << "HopePrice"
+                                       << "0" << false;
+        QTest::newRow("fixed fee") << 21 << "1,500원"
+                                   << "SellFeeWon"
+                                   << "1500" << false;
+        QTest::newRow("rate percent") << 18 << "0.25%"
+                                      << "BuyFeePct"
+                                      << "0.25" << false;
+        QTest::newRow("rate no number") << 6 << "abc"
+                                        << "YieldRate"
+                                        << "7" << true;
+        QTest::newRow("rate two points") << 22 << "0.3.1"
+                                         << "TaxPct"
+                                         << "0.3" << true;
+        QTest::newRow("blank keeps") << 16 << "   "
+                                     << "BuyPrice"
+                                     << "1000" << false;
+        QTest::newRow("name bar") << 1 << "A|B\nC"
+                                  << "Name"
+                                  << "A B C" << false;
+        QTest::newRow("code cut") << 2 << "123456789012"
+                                  << "Code"
+                                  << "1234567890" << false;
         QTest::newRow("name cut whole")
-            << 1 << QString(79, 'x') + QStringLiteral("가") << "Name" << QString(79, 'x')
-            << false;
+            << 1 << QString(79, 'x') + QStringLiteral("가") << "Name" << QString(79, 'x') << false;
     }
     void editingRules() {
         QFETCH(int, col);
@@ -478,7 +522,8 @@ private slots:
         auto w = Open(history);
         QVERIFY(w);
         opened_.clear();
-        QString expected = home_.path() + QStringLiteral("/Documents/Tolvan/계산기록(2024-03-04).xlsx");
+        QString expected =
+            home_.path() + QStringLiteral("/Documents/Tolvan/계산기록(2024-03-04).xlsx");
         QString notice;
         bool saveDisabled = false;
         auto answer = AnswerNext<TFrmHi>([&](TFrmHi* hi) {
@@ -507,12 +552,57 @@ private slots:
         w->reject();
     }
 
+    void addingGoesThroughTheCompanySearch() {
+        CalcHistory history;
+        auto w = Open(history);
+        QVERIFY(w);
+        // A click on the grid of an empty history searches as BtnAdd does; cancelled,
+        // nothing is added.
+        auto cancel = AnswerNext<TFrmCompany>([](TFrmCompany* c) { c->reject(); });
+        ClickCell(*w, 0, 4);
+        QTRY_VERIFY(cancel->seen);
+        QVERIFY(w->HistoryRows().empty());
+
+        auto choose = AnswerNext<TFrmCompany>([](TFrmCompany* c) {
+            c->Preselect(K(u8"카카오"));
+            c->BtnOk()->click();
+        });
+        w->BtnAdd->click();
+        QVERIFY(choose->seen);
+        QCOMPARE(w->HistoryRows().size(), std::size_t(1));
+        const TCalcRecord& r = w->HistoryRows()[0];
+        QCOMPARE(QString::fromStdString(ToUtf8(r.Name)), QStringLiteral("카카오"));
+        QCOMPARE(r.Code, std::string("035720"));
+        QCOMPARE(r.Quantity, 1);
+        QCOMPARE(r.TaxPct, 0.3);
+        // Straight into the hope price.
+        QCOMPARE(w->HygData->currentIndex().column(), 4);
+        auto* editor = w->HygData->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(w->focusWidget(), editor);  // focus once the window is active again
+        QVERIFY(w->BtnDel->isEnabled());
+        QVERIFY(w->BtnSave->isEnabled());
+        w->reject();
+    }
+
+    void feePageGoesToTheMainWindow() {
+        CalcHistory history;
+        FakeHost host;
+        TFrmHistory w(nullptr, history, &host);
+        QCOMPARE(w.CbSite->count(), 3);
+        QCOMPARE(w.CbSite->currentIndex(), 1);
+        w.BtnFee->click();
+        w.CbSite->setCurrentIndex(2);
+        emit w.CbSite->activated(2);
+        QCOMPARE(host.opened, (QList<int>{1, 2}));
+    }
+
     void tabAndEnterMoves() {
         CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
         auto w = Open(history);
         QVERIFY(w);
-        const QList<QPair<int, int>> moves = {{4, 16}, {6, 16}, {16, 17}, {17, 18}, {8, 9},
-                                              {21, 22}, {22, 22}, {0, 1}};
+        const QList<QPair<int, int>> moves = {{4, 16}, {6, 16},  {16, 17}, {17, 18},
+                                              {8, 9},  {21, 22}, {22, 22}, {0, 1}};
         for (auto [from, to] : moves) {
             w->HygData->setCurrentIndex(w->HygData->model()->index(0, from));
             QTest::keyClick(w->HygData, from % 2 ? Qt::Key_Tab : Qt::Key_Return);

@@ -130,25 +130,22 @@ TEST_F(HistoryExport, SheetHoldsHeadingsCaptionsAndRowTexts) {
         {"A1", "종목"}, {"B1", "기대값"}, {"D1", "계산값"}, {"L1", "매수"}, {"P1", "매도"}};
     for (const auto& [ref, text] : headings) EXPECT_EQ(s.cells[ref], text) << ref;
     for (const char* merge : {"B1:C1", "D1:K1", "L1:O1", "P1:R1"})
-        EXPECT_NE(s.xml.find(std::string("<mergeCell ref=\"") + merge + "\"/>"),
-                  std::string::npos)
+        EXPECT_NE(s.xml.find(std::string("<mergeCell ref=\"") + merge + "\"/>"), std::string::npos)
             << merge;
 
-    const char* captions[18] = {"종목",       "희망가",     "수익률(%)", "수익금액",
-                                "실매입금액", "매입금액",   "매입수수료", "실매도금액",
-                                "매도금액",   "매도수수료", "세금",       "단가",
-                                "갯수",       "수수료(%)",  "기본수수료", "수수료(%)",
-                                "기본수수료", "세금(%)"};
+    const char* captions[18] = {"종목",      "희망가",     "수익률(%)",  "수익금액",  "실매입금액",
+                                "매입금액",  "매입수수료", "실매도금액", "매도금액",  "매도수수료",
+                                "세금",      "단가",       "갯수",       "수수료(%)", "기본수수료",
+                                "수수료(%)", "기본수수료", "세금(%)"};
     for (int c = 0; c < 18; ++c) {
         std::string ref = std::string(1, static_cast<char>('A' + c)) + "2";
         EXPECT_EQ(s.cells[ref], captions[c]) << ref;
     }
 
-    const char* gain[18] = {"삼성전자(005930)", "13,550원", "12.54%", "55,704원",
-                            "444,067원",        "444,000원", "67원",   "499,771원",
-                            "501,350원",        "75원",      "1,504원", "12,000원",
-                            "37",               "0.015%",    "",        "0.015%",
-                            "",                 "0.3%"};
+    const char* gain[18] = {"삼성전자(005930)", "13,550원", "12.54%",    "55,704원",  "444,067원",
+                            "444,000원",        "67원",     "499,771원", "501,350원", "75원",
+                            "1,504원",          "12,000원", "37",        "0.015%",    "",
+                            "0.015%",           "",         "0.3%"};
     for (int c = 0; c < 18; ++c) {
         std::string ref = std::string(1, static_cast<char>('A' + c)) + "3";
         EXPECT_EQ(s.cells[ref], gain[c]) << ref;

@@ -1,0 +1,145 @@
+// Process start to the main window's first painting: tolvan against a bare Qt Widgets
+// program, side by side with the same environment. Run it under a display, e.g.
+//   xvfb-run -a <build>/bin/app_startup_bench
+// Both programs print "shown" at their first paint (tolvan with TOLVAN_TRACE=1).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::map<std::string, std::vector<double>> samples;  // milliseconds per program
+std::string home;
+
+// Starts the program, waits for its "shown" line, ends it; the time in seconds or -1.
+double TimeToShown(const std::vector<std::string>& command) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string seen;
+    char buffer[256];
+    double seconds = -1;
+    for (;;) {
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+        if (seen.find("shown\n") != std::string::npos) {
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+    return seconds;
+}
+
+void Run(benchmark::State& state, const std::string& name, std::vector<std::string> command) {
+    for (auto _ : state) {
+        double s = TimeToShown(command);
+        if (s < 0) {
+            state.SkipWithError("the program ended before showing its window");
+            return;
+        }
+        state.SetIterationTime(s);
+        samples[name].push_back(s * 1000);
+    }
+}
+
+void BM_BareWindow(benchmark::State& state) {
+    Run(state, "bare", {TOLVAN_BARE_BIN});
+}
+
+void BM_BareWindowWebEngineLinked(benchmark::State& state) {
+    Run(state, "bare+webengine", {TOLVAN_BARE_WEBENGINE_BIN});
+}
+
+void BM_TolvanMainWindow(benchmark::State& state) {
+    Run(state, "tolvan", {TOLVAN_BIN, "--home", home});
+}
+
+BENCHMARK(BM_BareWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWindowWebEngineLinked)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TolvanMainWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "startup_bench measures real windows: run it under a display, "
+                     "e.g. xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+    char folder[] = "/tmp/tolvan-startup-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    home = folder;
+    setenv("TOLVAN_TRACE", "1", 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!samples["bare"].empty() && !samples["tolvan"].empty()) {
+        double bare = Median(samples["bare"]), tolvan = Median(samples["tolvan"]);
+        std::printf(
+            "median start to shown: bare %.1f ms, tolvan %.1f ms, ratio %.2f "
+            "(target at most 1.5), %zu runs each\n",
+            bare, tolvan, tolvan / bare, samples["tolvan"].size());
+        if (!samples["bare+webengine"].empty()) {
+            double linked = Median(samples["bare+webengine"]);
+            std::printf(
+                "bare with the web engine only linked: %.1f ms, ratio %.2f; tolvan "
+                "against it: %.2f\n",
+                linked, linked / bare, tolvan / linked);
+        }
+    }
+    std::string cleanup = "rm -rf '" + home + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
