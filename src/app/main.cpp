@@ -37,19 +37,17 @@ int main(int argc, char** argv) {
     const std::string exeFolder = CurrentExecutableFolder();
     const std::string folder = ResolveProgramFolder(home, exeFolder);
 
-    // 1. One copy per user and program folder; a second start calls the first and ends.
+    // One copy per user and program folder; a second start calls the first and ends.
     SingleInstance instance(InstanceName(folder));
-    if (!instance.Acquire()) {
+    if (instance.Acquire() == SingleInstance::Result::Second) {
         SingleInstance::SendRestore(InstanceName(folder));
         return 0;
     }
 
     SetProgramFolder(folder, exeFolder);
     SetInstall(LoadInstallConfig(ProgramFolder()));
-    // 2.
     LoadSettings();
 
-    // 3. and 4.
     std::unique_ptr<TFrmMain> window;
     try {
         window = std::make_unique<TFrmMain>();
@@ -74,10 +72,9 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::messageReceived, window.get(),
                      &TFrmMain::HandleMessage);
 
-    // 5.
     window->show();
     int code = app.exec();
     window.reset();
-    // 6. The lock goes with the instance object.
+    // The lock goes with the instance object.
     return code;
 }

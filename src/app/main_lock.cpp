@@ -59,9 +59,9 @@ void TFrmMain::ApplyLockState(bool locked) {
     if (locked) {
         if (s) setGeometry(s->geometry());
         pnlCover_->raise();
-        // The chosen playlist entry starts playing here (CbSongsChange, playlist issue).
+        // The chosen playlist entry starts playing here (CbSongsChange, with the playlist).
     } else {
-        // The player page is unloaded here (StopVideo, playlist issue).
+        // The player page is unloaded here (StopVideo, with the playlist).
         resize(kWidth, kHeight);
         CentreOnScreen();
         pnlHead_->raise();

@@ -136,16 +136,16 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     setPalette(pal);
     resize(kWidth, kHeight);
 
-    // 1. The program's icon for the window and the tray.
+    // The program's icon for the window and the tray.
     LoadResourceItem(kIco, "IMAGE_MERVOK", programIcon_);
     setWindowIcon(programIcon_);
 
-    // 2. Hints take the label font's size; the title band carries the caption.
+    // Hints take the label font's size; the title band carries the caption.
     SetHintFontSize(12);
     PaintTitleBar(band_, QStringLiteral("Tolvan"), kWidth, kHeight, kTitleColor, kBodyColor);
     InstallHintWindowStyle();
 
-    // 3. Pictures and the controls that carry them.
+    // Pictures and the controls that carry them.
     LoadPictures();
     feeSlot_ = new BrowserSlot(this);
     brokerSlot_ = new BrowserSlot(this);
@@ -154,47 +154,45 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     CreateLockControls();
     CreateTray();
 
-    // 4. The broker chooser from URL_STOCK.
+    // The broker chooser from URL_STOCK.
     LoadResourceItem(kTxt, "URL_STOCK", brokerList_);
     for (const std::string& line : brokerList_) {
         std::size_t eq = line.find('=');
         cbSite_->addItem(FromCp949(eq == std::string::npos ? std::string() : line.substr(eq + 1)));
     }
 
-    // 5. The panel's last values.
+    // The panel's last values.
     ReadPanelSettings();
 
-    // 6. From here on the broker list holds the fee pages.
+    // From here on the broker list holds the fee pages.
     LoadResourceItem(kTxt, "URL_FEE", brokerList_);
     feeOpener_ = new FeePageOpener(cbSite_, btnSite_, feeSlot_, this);
     feeOpener_->SetFeeList(brokerList_);
 
-    // 7.
     calcHistory_ = LoadCalcHistory();
-    // 8. LoadTradeStore (WatchList, TradeBook, TradeView) arrives with the stock diary.
+    // WatchList, TradeBook and TradeView (LoadTradeStore) come with the stock diary.
 
-    // 9. Alert slots and the tray's busy state.
+    // Alert slots and the tray's busy state.
     alerts_ = new AlertCenter(this, this);
     alerts_->Clear();
     busy_ = new BusyIndicator(tray_, programIcon_, busyIcons_, this);
 
-    // 10. The playlist (read here, into CbSongs) arrives with the playlist issue.
-    // 11. The two disclosure pollers arrive with the disclosure monitor.
+    // The playlist is read here, into CbSongs, once the playlist window exists; the two
+    // disclosure pollers are made here with the disclosure monitor.
 
-    // 12. Player chooser index (the chooser stays empty until the playlist exists),
+    // Player chooser index (the chooser stays empty until the playlist exists),
     // continuous play, phone switch. The player's page is made on the first lock.
     if (Settings().songIndex >= 0 && Settings().songIndex < cbSongs_->count())
         cbSongs_->setCurrentIndex(Settings().songIndex);
     chkNext_->setChecked(Settings().autoPlay);
     chkPush_->setChecked(Account().pushOn);
 
-    // 13.
     simpleViewMode_ = false;
     firstAlertPending_ = true;
     targetHit_ = false;
     exiting_ = false;
 
-    // 14.
+    // The day in progress, by the server's clock.
     storedDate_ = std::floor(ServerNow());
 
     tmrApp_.setInterval(1000);
@@ -203,7 +201,7 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     WireActions();
     ApplyLockState(false);
 
-    // 15. Escape anywhere hides the main window, unless a dialog or menu has it.
+    // Escape anywhere hides the main window, unless a dialog or menu has it.
     PushKeyHandler(this, [this](QKeyEvent* e) {
         if (e->key() != Qt::Key_Escape || exiting_) return false;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
@@ -213,7 +211,7 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
 }
 
 TFrmMain::~TFrmMain() {
-    // The schedule and diary windows (later issues) are destroyed here.
+    // The schedule and diary windows are destroyed here once they exist.
     RemoveKeyHandler(this);
 }
 
@@ -399,7 +397,7 @@ void TFrmMain::CreateLockControls() {
     cbSongs_ = new QComboBox(this);
     cbSongs_->setObjectName(QStringLiteral("CbSongs"));
     cbSongs_->setGeometry(10, kRowTop + 22, 300, 24);
-    // Black until the player is made; the player arrives with the playlist issue.
+    // Black until the player is made; the player comes with the playlist.
     pnlCover_ = new QWidget(this);
     pnlCover_->setObjectName(QStringLiteral("PnlCover"));
     pnlCover_->setAutoFillBackground(true);
@@ -459,7 +457,7 @@ void TFrmMain::WireActions() {
     connect(btnMini_, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(btnClose_, &QAbstractButton::clicked, this, [this] {
         HideToTray();
-        // The simple view (a later issue) is shown here when it exists.
+        // The simple view is shown here once it exists.
     });
     connect(btnOk_, &QAbstractButton::clicked, this, &TFrmMain::ExitProgram);
     connect(menuExit_, &QAction::triggered, this, &TFrmMain::ExitProgram);
@@ -493,7 +491,7 @@ void TFrmMain::WireActions() {
         manager.cancel();
     });
 
-    // Their windows arrive in later issues: shown, but nothing pretends to work.
+    // Their windows do not exist yet: shown, but nothing pretends to work.
     for (QWidget* w : {static_cast<QWidget*>(btnDiary_), static_cast<QWidget*>(btnSimple_),
                        static_cast<QWidget*>(btnSong_), static_cast<QWidget*>(chkSchedule_)})
         w->setEnabled(false);
@@ -528,7 +526,7 @@ void TFrmMain::RestoreRequest() {
 
 void TFrmMain::ChildClosed(int first, int second) {
     if (first < 0) {
-        // The simple view (a later issue): second 1 shows the diary window, otherwise
+        // The simple view (not made yet): second 1 shows the diary window, otherwise
         // in simple-view mode the periodic refresh goes back on (SetAutoRefresh); 100 ms
         // later the view is destroyed and forgotten.
         return;
@@ -542,7 +540,7 @@ void TFrmMain::ChildClosed(int first, int second) {
         alerts_->DestroySlot(first);
         if (firstAlertPending_) {
             firstAlertPending_ = false;
-            // With the watch list (stock diary issue): when it is not empty, 1000 ms later
+            // With the watch list (stock diary): when it is not empty, 1000 ms later
             // do what BtnSimple does unless the diary window is visible or the lock is on.
         }
     });
@@ -631,23 +629,21 @@ void TFrmMain::SecondStartupStep() {
     ++secondStepRuns_;
     Trace("second-step");
     emit secondStepStarted();
-    // 1. The schedule window with today's announcements (schedule issue).
-    // 2. SetMarketReminders (with the clock tick's work, quotes issue).
-    // 3.
+    // Here the schedule window shows today's announcements and SetMarketReminders runs,
+    // once the schedule and the clock tick's work exist.
     clockStarted_ = true;
     tmrApp_.start();
-    // 4. TmrNotify's period := RefreshPeriod x 60000 ms (polling issue).
-    // 5. A non-empty trade view starts a poll pass at once (polling issue).
-    // 6. With an empty trade view: the account notice and dialog when the phone switch
-    //    is on without a service id, then "실시간 조회할 종목을 등록해주세요." and the
-    //    diary window. Both notices send the user to windows of later issues (account
-    //    dialog, diary), so they come with those windows.
+    // With polling: TmrNotify's period := RefreshPeriod x 60000 ms, and a non-empty
+    // trade view starts a poll pass at once. With an empty trade view: the account
+    // notice and dialog when the phone switch is on without a service id, then
+    // "실시간 조회할 종목을 등록해주세요." and the diary window. Both notices send the user to
+    // windows that do not exist yet (account dialog, diary), so they come with those windows.
 }
 
 void TFrmMain::ClockTick() {
     if (exiting_) return;
-    // Day change, due schedule alarms and the market reminders arrive with the quotes
-    // issue (ClockTick).
+    // Day change, due schedule alarms and the market reminders come with the clock
+    // tick's work (ClockTick).
 }
 
 void TFrmMain::HideToTray() {
@@ -674,8 +670,8 @@ void TFrmMain::ShowMainWindow() {
 
 void TFrmMain::MenuOpenClick() {
     ShowMainWindow();
-    // Then the schedule window when ChkSchedule is ticked, and ShowSimpleView; both
-    // come with their issues.
+    // Then the schedule window when ChkSchedule is ticked, and ShowSimpleView, once
+    // those windows exist.
 }
 
 void TFrmMain::MenuUrlClick() {
@@ -686,24 +682,21 @@ void TFrmMain::TrayActivated(int reason) {
     if (reason != QSystemTrayIcon::Trigger) return;
     if (busy_->IsBusy()) SetBusy(false, {}, true);
     // Then the simple view is made if needed, shown in front, the main window kept on
-    // top without activation and off the taskbar: with the simple view's issue.
+    // top without activation and off the taskbar, once the simple view exists.
 }
 
 void TFrmMain::ExitProgram() {
     if (exiting_) return;
     exiting_ = true;
-    // 1. The poll pass's worker is held here once polling exists.
+    // The poll pass's worker is held here once polling exists.
     tmrApp_.stop();
-    // 2.
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
-    // 3. The disclosure pollers are released here once they exist.
-    // 4.
+    // The disclosure pollers are released here once they exist.
     DeleteCodeFile();
-    // 5. The player page is unloaded here once the player exists.
-    // 6.
+    // The player page is unloaded here once the player exists.
     calcHistory_.clear();
-    // 7. The playlist chooser is still empty until the playlist issue: keep the index
+    // The playlist chooser stays empty until the playlist exists: keep the index
     // read at start rather than losing it.
     Settings().autoPlay = chkNext_->isChecked();
     if (cbSongs_->count() > 0) Settings().songIndex = cbSongs_->currentIndex();
@@ -717,7 +710,6 @@ void TFrmMain::ExitProgram() {
     values.agentIndex = cbSite_->currentIndex();
     values.songIndex = Settings().songIndex;
     WriteSettingsAtExit(values);
-    // 8.
     brokerList_.clear();
     feeOpener_->SetFeeList({});
     tray_->hide();
@@ -789,7 +781,7 @@ void TFrmMain::ChkPushClick(bool checked) {
     Account().pushOn = checked;
     if (checked && Account().serviceId.empty()) {
         Notice(Q(u8"메시지 발송할 아이디를 설정해주세요."));
-        // The account dialog follows here with the messaging issue.
+        // The account dialog follows here once it exists.
     }
 }
 

@@ -80,7 +80,7 @@ class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     // The session asks to end: the exit procedure, then the forced shutdown.
     void OnSessionEnding();
 
-    // Alerts and the tray's busy state, for the windows of later issues.
+    // Alerts and the tray's busy state, for the other windows.
     void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
                    const QString& sound, int tag);
     void SetBusy(bool busy, const QString& text, bool stopSound);
@@ -176,7 +176,7 @@ class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     CalcHistory calcHistory_;
     std::vector<std::string> brokerList_;
 
-    // Flags of Part of the shell.
+    // Process-wide flags.
     bool simpleViewMode_ = false;
     bool firstAlertPending_ = true;
     bool targetHit_ = false;

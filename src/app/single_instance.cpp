@@ -45,15 +45,19 @@ QString SingleInstance::SocketPath(const QString& name) {
     return dir + QLatin1Char('/') + name;
 }
 
-bool SingleInstance::Acquire() {
+SingleInstance::Result SingleInstance::Acquire() {
     QString path = SocketPath(name_);
     QByteArray lockPath = (path + QStringLiteral(".lock")).toLocal8Bit();
     lockFd_ = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) return false;
+    if (lockFd_ < 0) {
+        qWarning("Tolvan: cannot create %s; a second start will not be noticed",
+                 lockPath.constData());
+        return Result::NoLock;
+    }
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         close(lockFd_);
         lockFd_ = -1;
-        return false;
+        return Result::Second;
     }
     // Holding the lock, any socket file left is from a copy that died.
     QLocalServer::removeServer(path);
@@ -64,7 +68,7 @@ bool SingleInstance::Acquire() {
         qWarning("single instance: %s", qPrintable(server_->errorString()));
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-    return true;
+    return Result::First;
 }
 
 void SingleInstance::OnConnection() {

@@ -17,8 +17,12 @@ class SingleInstance : public QObject {
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the first copy: the lock is taken and the server listens.
-    bool Acquire();
+    enum class Result {
+        First,   // the lock is ours and the server listens
+        Second,  // another copy holds the lock
+        NoLock,  // the lock file cannot be made: run, but unguarded
+    };
+    Result Acquire();
 
     // A second start: sends RestoreRequest to the running copy. False when none answered
     // (the first copy is still starting or hangs); the caller ends either way.

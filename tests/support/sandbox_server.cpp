@@ -300,6 +300,7 @@ SandboxServer::SandboxServer(uint64_t seed) {
                     const_cast<char*>("0"),
                     const_cast<char*>("--seed"),
                     seedText.data(),
+                    const_cast<char*>("--exit-with-parent"),
                     nullptr};
     int rc = posix_spawn(&pid_, exe.c_str(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -1,8 +1,10 @@
-// tolvan-sandbox [--port N] [--seed N]
+// tolvan-sandbox [--port N] [--seed N] [--exit-with-parent]
 // Serves, on 127.0.0.1 only, every outside web endpoint the program talks to. The first
 // line on standard output tells the address once the port is bound.
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -18,7 +20,7 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr, "usage: tolvan-sandbox [--port N] [--seed N]\n");
+    std::fprintf(stderr, "usage: tolvan-sandbox [--port N] [--seed N] [--exit-with-parent]\n");
 }
 
 bool ReadNumber(const char* text, unsigned long long max, unsigned long long& out) {
@@ -36,6 +38,13 @@ int main(int argc, char** argv) {
     unsigned long long seed = 1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--exit-with-parent") {
+            // A test that dies must not leave its service holding the test's pipes.
+            pid_t parent = getppid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) return 0;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = false;
         if (arg == "--port") {

@@ -104,14 +104,22 @@ void ClickTitle(TFrmCompany& w, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Runs `work` on the modal window of type T once it is shown.
+// Runs `work` on the modal window of type T once it is shown; a failed check closes the
+// window, so the test ends instead of waiting in the dialog.
 template <class T>
 void WhenModal(std::function<void(T*)> work) {
     QTimer::singleShot(0, [work] {
-        T* window = nullptr;
-        QTRY_VERIFY((window = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        work(window);
+        auto run = [&work] {
+            T* window = nullptr;
+            QTRY_VERIFY((window = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            work(window);
+        };
+        run();
+        if (QTest::currentTestFailed()) {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        }
     });
 }
 
