@@ -24,7 +24,7 @@
 #include <QWindow>
 
 #include "app/companion.h"
-#include "app/focus_colour.h"
+#include "gui/focus_colour.h"
 #include "app/qtext.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -477,10 +477,8 @@ void TFrmMain::WireActions() {
     connect(edHope_, &QLineEdit::returnPressed, this, &TFrmMain::BtnCalcPriceClick);
     connect(edRate_, &QLineEdit::returnPressed, this, &TFrmMain::BtnCalcRateClick);
     // Only the user's choice opens a page, not the selection made at start.
-    connect(cbSite_, &QComboBox::activated, this, [this](int index) { feeOpener_->Open(index); });
-    connect(btnSite_, &QAbstractButton::clicked, this, [this] {
-        if (cbSite_->currentIndex() >= 0) feeOpener_->Open(cbSite_->currentIndex());
-    });
+    connect(cbSite_, &QComboBox::activated, this, &TFrmMain::CbSiteChange);
+    connect(btnSite_, &QAbstractButton::clicked, this, &TFrmMain::CbSiteChange);
 
     connect(alerts_, &AlertCenter::childClosed, this,
             [this](int slot, int tag) { HandleMessage(kChildClosed, slot, tag); });
@@ -759,7 +757,11 @@ void TFrmMain::OpenBrokerSite(int index) {
 void TFrmMain::OpenFeePage(int index) {
     if (index < 0 || index >= cbSite_->count()) return;
     cbSite_->setCurrentIndex(index);
-    feeOpener_->Open(index);
+    CbSiteChange();
+}
+
+void TFrmMain::CbSiteChange() {
+    if (cbSite_->currentIndex() >= 0) feeOpener_->Open(cbSite_->currentIndex());
 }
 
 // ---- toolbar ----

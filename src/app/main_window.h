@@ -122,6 +122,8 @@ class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     void OpenBrokerSite(int index) override;
     // FeePageHost
     void OpenFeePage(int index) override;
+    // Opens the fee page of the firm chosen in CbSite.
+    void CbSiteChange();
 
   signals:
     void restoreRequested();

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "app/focus_colour.h"
+#include "gui/focus_colour.h"
 #include "app/qtext.h"
 #include "base/text.h"
 #include "gui/painting.h"

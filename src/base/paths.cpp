@@ -103,7 +103,7 @@ std::string ResourceLibraryPath() {
     return ProgramFolder() + "rscdata.rcc";
 }
 
-std::string DocumentsFolder() {
+std::string GetDocumentsFolder() {
     std::string home = HomeFolder();
     std::string config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
     std::vector<std::string> lines;

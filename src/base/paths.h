@@ -24,6 +24,6 @@ std::string CurrentExecutableFolder();
 std::string ResourceLibraryPath();
 
 // $XDG_DOCUMENTS_DIR from user-dirs, else ~/Documents. Ends without '/'.
-std::string DocumentsFolder();
+std::string GetDocumentsFolder();
 
 }  // namespace tolvan

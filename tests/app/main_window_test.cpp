@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/focus_colour.h"
+#include "gui/focus_colour.h"
 #include "app/unlock.h"
 #include "app_fixture.h"
 #include "gui/grid.h"

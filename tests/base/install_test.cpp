@@ -105,19 +105,19 @@ TEST(Paths, ProgramFolder) {
     EXPECT_TRUE(FileExists(home + "/sound/alarm.mp3"));
 }
 
-TEST(Paths, DocumentsFolder) {
+TEST(Paths, GetDocumentsFolder) {
     TempFolder tmp;
     EnvGuard env;
     env.Set("HOME", tmp / "user");
     env.Set("XDG_CONFIG_HOME", tmp / "config");
-    EXPECT_EQ(DocumentsFolder(), tmp / "user/Documents");
+    EXPECT_EQ(GetDocumentsFolder(), tmp / "user/Documents");
     ASSERT_TRUE(EnsureDirectory(tmp / "config"));
     ASSERT_TRUE(WriteLines(tmp / "config/user-dirs.dirs",
                            {"# written by xdg-user-dirs-update", "XDG_DESKTOP_DIR=\"$HOME/Desk\"",
                             "XDG_DOCUMENTS_DIR=\"$HOME/" + ToUtf8(K(u8"문서")) + "\""}));
-    EXPECT_EQ(DocumentsFolder(), tmp / ("user/" + ToUtf8(K(u8"문서"))));
+    EXPECT_EQ(GetDocumentsFolder(), tmp / ("user/" + ToUtf8(K(u8"문서"))));
     ASSERT_TRUE(WriteLines(tmp / "config/user-dirs.dirs", {"XDG_DOCUMENTS_DIR=\"/srv/docs/\""}));
-    EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+    EXPECT_EQ(GetDocumentsFolder(), "/srv/docs");
 }
 
 TEST(Clock, AppClockCanBeReplaced) {

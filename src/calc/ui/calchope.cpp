@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "calc/tick.h"
 #include "gui/painting.h"
+#include "gui/focus_colour.h"
 #include "gui/resources.h"
 
 namespace tolvan {
@@ -40,6 +41,7 @@ TFrmCalcHope::TFrmCalcHope(QWidget* owner, bool isKospi, int32_t prevClose, int3
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         edit->installEventFilter(this);
+        AddFocusColour(edit);
     };
     addRow(0, QStringLiteral("등락률(%):"), EdRate, "EdRate");
     addRow(1, QStringLiteral("전일종가:"), EdYesterday, "EdYesterday");

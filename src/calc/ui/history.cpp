@@ -644,7 +644,7 @@ void TFrmHistory::BtnCloseClick() {
 void TFrmHistory::BtnSaveClick() {
     BtnSave->setEnabled(false);
     double now = AppClock().Now();
-    std::string path = HistoryWorkbookPath(DocumentsFolder(), now);
+    std::string path = HistoryWorkbookPath(GetDocumentsFolder(), now);
     if (!WriteHistoryWorkbook(path, rows_, now)) {
         BtnSave->setEnabled(true);
         Warn(QStringLiteral("Excel과 연결되지 않습니다."), Caption());

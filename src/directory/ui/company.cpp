@@ -22,6 +22,7 @@
 #include "directory/ui/input.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
+#include "gui/focus_colour.h"
 #include "gui/resources.h"
 #include "gui/web.h"
 
@@ -143,6 +144,7 @@ TFrmCompany::TFrmCompany(QWidget* owner)
     // Name box with its find button.
     edCompany_ = new CompanyEdit(this);
     edCompany_->setObjectName("EdCompany");
+    AddFocusColour(edCompany_);
     edCompany_->setGeometry(left, 42, inner - 34, 26);
     connect(edCompany_, &CompanyEdit::keyHandled, this, &TFrmCompany::EdCompanyKey);
 

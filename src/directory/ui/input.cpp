@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "base/text.h"
+#include "gui/focus_colour.h"
 #include "gui/resources.h"
 
 namespace tolvan {
@@ -37,6 +38,8 @@ TFrmInput::TFrmInput(QWidget* owner)
     edName_ = new QLineEdit(Q(u8"삼성전자"), this);
     edName_->setObjectName("EdName");
     edName_->setInputMethodHints(Qt::ImhLatinOnly);
+    AddFocusColour(edCode_);
+    AddFocusColour(edName_);
 
     grid->addWidget(new QLabel(Q(u8"종목 코드:"), this), 0, 0);
     grid->addWidget(edCode_, 0, 1);

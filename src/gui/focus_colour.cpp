@@ -1,4 +1,4 @@
-#include "app/focus_colour.h"
+#include "gui/focus_colour.h"
 
 #include <QEvent>
 #include <QPalette>
