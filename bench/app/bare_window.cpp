@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 #ifdef WITH_WEBENGINE
     // Only linked and prepared as the program does; no web view is made.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    volatile const void* linked = &QWebEngineView::staticMetaObject;
+    const void* volatile linked = &QWebEngineView::staticMetaObject;
     (void)linked;
 #endif
     QApplication app(argc, argv);

@@ -14,12 +14,11 @@ namespace {
 
 // A plain decimal number, 0 when it is not one (so "12,000" reads as 0).
 double ReadDecimal(const QLineEdit* edit) {
-    return ParseDecimal(ToCp949(edit->text())).value_or(0);
+    return ReadCalcDecimal(ToCp949(edit->text()));
 }
 
-// Money text cleaned, then a 32-bit integer, 0 when it is not one.
 int32_t ReadInteger(const QLineEdit* edit) {
-    return ParseWon(ToCp949(edit->text()));
+    return ReadCalcInteger(ToCp949(edit->text()));
 }
 
 void SelectAndFocus(QLineEdit* edit) {
@@ -37,13 +36,10 @@ bool TFrmMain::Entered(QLineEdit* edit, const QString& message) {
 }
 
 void TFrmMain::ReadPanel(TCalcRecord& r) {
-    r.BuyPrice = ReadInteger(edPayed_);
-    r.Quantity = ReadInteger(edCount_);
-    r.BuyFeePct = ReadDecimal(edBuyFee_);
-    r.BuyFeeWon = ReadInteger(edBase_);
-    r.SellFeePct = ReadDecimal(edFee_);
-    r.SellFeeWon = ReadInteger(edBaseFee_);
-    r.TaxPct = ReadDecimal(edTax_);
+    auto text = [](const QLineEdit* edit) { return ToCp949(edit->text()); };
+    ReadCalcInputs({text(edPayed_), text(edCount_), text(edBuyFee_), text(edBase_), text(edFee_),
+                    text(edBaseFee_), text(edTax_)},
+                   r);
 }
 
 void TFrmMain::BtnCalcPriceClick() {

@@ -62,6 +62,24 @@ const std::string& SellTooLarge() {
 
 }  // namespace
 
+int32_t ReadCalcInteger(std::string_view text) {
+    return ParseWon(text);
+}
+
+double ReadCalcDecimal(std::string_view text) {
+    return ParseDecimal(text).value_or(0);
+}
+
+void ReadCalcInputs(const CalcInputTexts& t, TCalcRecord& r) {
+    r.BuyPrice = ReadCalcInteger(t.buyPrice);
+    r.Quantity = ReadCalcInteger(t.quantity);
+    r.BuyFeePct = ReadCalcDecimal(t.buyFeePct);
+    r.BuyFeeWon = ReadCalcInteger(t.buyFeeWon);
+    r.SellFeePct = ReadCalcDecimal(t.sellFeePct);
+    r.SellFeeWon = ReadCalcInteger(t.sellFeeWon);
+    r.TaxPct = ReadCalcDecimal(t.taxPct);
+}
+
 double RoundHalfEven(double v) {
     if (!std::isfinite(v)) return v;
     double f = std::floor(v);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvan {
@@ -38,6 +39,17 @@ using CalcHistory = std::vector<TCalcRecord>;
 double ComputeYield(TCalcRecord& r);
 // Fill the hope price and results from the yield; returns Profit.
 double ComputeHopePrice(TCalcRecord& r);
+
+// The input texts of the calculator panel (CP949) and the way it reads them: prices,
+// count and fixed fees through the money cleaning as 32-bit integers, rates as plain
+// decimals; 0 when a text is no number.
+struct CalcInputTexts {
+    std::string buyPrice, quantity, buyFeePct, buyFeeWon, sellFeePct, sellFeeWon, taxPct;
+};
+int32_t ReadCalcInteger(std::string_view text);
+double ReadCalcDecimal(std::string_view text);
+// Fills BuyPrice, Quantity and the fee and tax fields.
+void ReadCalcInputs(const CalcInputTexts& texts, TCalcRecord& r);
 
 // Why a calculation has no value (division by zero); empty when it can be computed.
 // Texts in CP949, shown with caption "Tolvan" as a warning.

@@ -21,12 +21,12 @@ constexpr const char* kCalcFullUsage =
 constexpr const char* kTickUsage = "tick PRICE --kospi|--kosdaq";
 constexpr const char* kHistoryUsage = "history";
 
-// The panel reads its edits this way: "integer" through the money cleaning, "decimal" plain.
+// Options are read as the panel reads its edits.
 int32_t IntegerText(const std::string& utf8) {
-    return ParseWon(FromUtf8(utf8));
+    return ReadCalcInteger(FromUtf8(utf8));
 }
 double DecimalText(const std::string& utf8) {
-    return ParseDecimal(utf8).value_or(0);
+    return ReadCalcDecimal(FromUtf8(utf8));
 }
 
 int Fail(Context& ctx, const std::string& cp949) {
@@ -63,13 +63,9 @@ int RunCalc(Context& ctx) {
     if (!yield && DecimalText(rate) == 0) return Fail(ctx, K(u8"수익률을 입력해주세요."));
 
     TCalcRecord r;
-    r.BuyPrice = IntegerText(buy);
-    r.Quantity = IntegerText(qty);
-    r.BuyFeePct = DecimalText(buyFee);
-    r.BuyFeeWon = IntegerText(buyFixed);
-    r.SellFeePct = DecimalText(sellFee);
-    r.SellFeeWon = IntegerText(sellFixed);
-    r.TaxPct = DecimalText(tax);
+    ReadCalcInputs({FromUtf8(buy), FromUtf8(qty), FromUtf8(buyFee), FromUtf8(buyFixed),
+                    FromUtf8(sellFee), FromUtf8(sellFixed), FromUtf8(tax)},
+                   r);
     if (yield) {
         r.HopePrice = IntegerText(hope);
         if (auto problem = YieldProblem(r); !problem.empty()) return Fail(ctx, problem);

@@ -1,5 +1,6 @@
 #include "gui/borderless.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -182,18 +183,26 @@ void BorderlessWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!takesKeys_) return;
     PushKeyHandler(this, [this](QKeyEvent* key) {
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                OnEnter();
-                return true;
-            case Qt::Key_Escape:
-                OnEscape();
-                return true;
-            default:
-                return false;
+        if (keysOnlyWhileFocused_) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus->window() != this) return false;
         }
+        return HandleEnterEscape(key);
     });
+}
+
+bool BorderlessWindow::HandleEnterEscape(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnEnter();
+            return true;
+        case Qt::Key_Escape:
+            OnEscape();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void BorderlessWindow::hideEvent(QHideEvent* e) {

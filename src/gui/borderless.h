@@ -48,6 +48,8 @@ public:
     void SetResizable(bool on, QSize minimum = {}, QSize maximum = {});
     // Takes the program-wide key handling while open: Enter -> OnEnter, Escape -> OnEscape.
     void SetTakesKeys(bool on) { takesKeys_ = on; }
+    // Only while the focus is in this window, so a window opened from it keeps its keys.
+    void SetKeysOnlyWhileFocused(bool on) { keysOnlyWhileFocused_ = on; }
     // Double click in the top 30 pixels toggles maximised size.
     void SetDoubleClickMaximizes(bool on) { doubleClickMaximizes_ = on; }
 
@@ -59,6 +61,8 @@ protected:
     virtual void OnEnter() { accept(); }
     virtual void OnEscape() { reject(); }
     virtual void OnCloseButton() { reject(); }
+    // Enter -> OnEnter, Escape -> OnEscape; true when the key was one of them.
+    bool HandleEnterEscape(const QKeyEvent* key);
 
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -81,6 +85,7 @@ private:
     ImageButton* maximize_ = nullptr;
     TResizeManager* resizer_ = nullptr;
     bool takesKeys_ = true;
+    bool keysOnlyWhileFocused_ = false;
     bool doubleClickMaximizes_ = false;
     bool dragging_ = false;  // moving by hand where the system move is not offered
     QPoint dragOffset_;

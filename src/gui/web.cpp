@@ -5,17 +5,27 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "base/install.h"
+#include "base/paths.h"
+#include "gui/web_backend.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's own setter, exported but not in a public header; the engine sets it the same way.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace tolvan {
 
@@ -32,6 +42,51 @@ bool AddressMatches(const QString& current, const QString& wanted) {
     return !wanted.isEmpty() && current.contains(wanted);
 }
 
+// The engine's views draw through OpenGL contexts shared with one global context, which
+// must exist before the engine loads. Qt::AA_ShareOpenGLContexts before QApplication would
+// make Qt create it at start-up, loading the OpenGL driver on every start (about 60 ms
+// under Xvfb); it is made here instead, the way the engine makes it when it is linked.
+// Setting the attribute this late would only draw a warning from Qt: the engine and Qt's
+// own OpenGL drawing look for the context itself.
+void ShareOpenGLContexts() {
+    static QOpenGLContext* shared = nullptr;
+    if (QOpenGLContext::globalShareContext()) return;
+    shared = new QOpenGLContext;
+    shared->create();  // a failed one tells the engine to draw without OpenGL
+    qt_gl_set_global_share_context(shared);
+    qAddPostRoutine([] {
+        if (QOpenGLContext::globalShareContext() == shared) qt_gl_set_global_share_context(nullptr);
+        delete shared;
+        shared = nullptr;
+    });
+}
+
+// The web engine module, looked for once: beside the program, then in Qt's idea of the
+// application folder. Null when it cannot be loaded.
+CreateWebViewBackendFunction WebModule() {
+    static const CreateWebViewBackendFunction create = [] {
+        QStringList folders{QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()))};
+        if (QCoreApplication::instance()) {
+            QString appFolder = QCoreApplication::applicationDirPath();
+            if (QDir(appFolder) != QDir(folders.first())) folders << appFolder;
+        }
+        ShareOpenGLContexts();
+        QStringList errors;
+        for (const QString& folder : folders) {
+            // Never unloaded: the views and their engine live until the process ends.
+            QLibrary module(QDir(folder).filePath(QStringLiteral(TOLVAN_WEBENGINE_MODULE)));
+            if (auto found = reinterpret_cast<CreateWebViewBackendFunction>(
+                    module.resolve(kCreateWebViewBackendSymbol))) {
+                return found;
+            }
+            errors << module.errorString();
+        }
+        qWarning("Tolvan: no web engine module: %s", qUtf8Printable(errors.join("; ")));
+        return CreateWebViewBackendFunction(nullptr);
+    }();
+    return create;
+}
+
 void BringToFront(QWidget* w) {
     if (!w || !w->isVisible()) return;
     if (w->isMinimized()) w->showNormal();
@@ -41,26 +96,6 @@ void BringToFront(QWidget* w) {
 
 }  // namespace
 
-// Pages ask for new windows (window.open, target=_blank) through this.
-class BrowserPage : public QWebEnginePage {
-public:
-    BrowserPage(BrowserWindow* window, QObject* parent) : QWebEnginePage(parent), window_(window) {}
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override {
-        auto* created = new BrowserWindow(false);
-        if (window_ && window_->newWindowHandler_) {
-            window_->newWindowHandler_(created);
-        } else {
-            created->show();
-        }
-        return created->Page();
-    }
-
-private:
-    QPointer<BrowserWindow> window_;
-};
-
 BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1024, 768);
@@ -68,48 +103,64 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    view_ = new QWebEngineView(this);
-    view_->setPage(new BrowserPage(this, view_));
-
     bar_ = new QToolBar(this);
-    bar_->addAction(view_->pageAction(QWebEnginePage::Back));
-    bar_->addAction(view_->pageAction(QWebEnginePage::Forward));
-    bar_->addAction(view_->pageAction(QWebEnginePage::Reload));
     address_ = new QLineEdit(this);
-    bar_->addWidget(address_);
     connect(address_, &QLineEdit::returnPressed, this,
             [this] { Navigate(address_->text().trimmed()); });
 
-    layout->addWidget(bar_);
-    layout->addWidget(view_, 1);
+    if (CreateWebViewBackendFunction create = WebModule()) {
+        WebViewEvents events;
+        events.urlChanged = [this](const QUrl& url) { address_->setText(url.toString()); };
+        events.titleChanged = [this](const QString& title) { setWindowTitle(title); };
+        events.loadStarted = [this] { loaded_ = false; };
+        events.loadFinished = [this](bool) {
+            loaded_ = true;
+            emit documentComplete(Address());
+        };
+        events.newWindow = [this] { return CreateForPage(); };
+        view_.reset(create(this, events));
+    }
 
-    connect(view_, &QWebEngineView::urlChanged, this,
-            [this](const QUrl& url) { address_->setText(url.toString()); });
-    connect(view_, &QWebEngineView::titleChanged, this,
-            [this](const QString& title) { setWindowTitle(title); });
-    connect(view_, &QWebEngineView::loadStarted, this, [this] { loaded_ = false; });
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {
-        loaded_ = true;
-        emit documentComplete(Address());
-    });
+    if (view_) bar_->addActions(view_->NavigationActions());
+    bar_->addWidget(address_);
+
+    layout->addWidget(bar_);
+    if (view_) {
+        layout->addWidget(view_->Widget(), 1);
+    } else {
+        auto* missing = new QLabel(QStringLiteral("웹 보기 모듈을 불러올 수 없습니다."), this);
+        missing->setAlignment(Qt::AlignCenter);
+        layout->addWidget(missing, 1);
+    }
 
     SetBars(!plain);
     Windows().append(this);
 }
 
+WebViewBackend* BrowserWindow::CreateForPage() {
+    auto* created = new BrowserWindow(false);
+    if (newWindowHandler_) {
+        newWindowHandler_(created);
+    } else {
+        created->show();
+    }
+    return created->view_.get();
+}
+
 BrowserWindow::~BrowserWindow() {
     Windows().removeAll(this);
+    view_.reset();  // while the widgets its events touch are still here
 }
 
 void BrowserWindow::Navigate(const QString& address) {
     requested_ = address;
     loaded_ = false;
     address_->setText(address);
-    view_->setUrl(QUrl::fromUserInput(address));
+    if (view_) view_->Navigate(QUrl::fromUserInput(address));
 }
 
 QString BrowserWindow::Address() const {
-    QString current = view_->url().toString();
+    QString current = view_ ? view_->Url().toString() : QString();
     return current.isEmpty() ? requested_ : current;
 }
 
@@ -117,14 +168,13 @@ void BrowserWindow::SetBars(bool visible) {
     bar_->setVisible(visible);
 }
 
-QWebEnginePage* BrowserWindow::Page() const {
-    return view_->page();
-}
-
 void BrowserWindow::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
-    view_->page()->runJavaScript(script, [done = std::move(done)](const QVariant& result) {
-        if (done) done(result);
-    });
+    if (view_) {
+        view_->RunScript(script, std::move(done));
+    } else if (done) {
+        // Later, as the engine would answer, so callers' chains still end.
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(QVariant()); });
+    }
 }
 
 void BrowserWindow::ReadDocument(std::function<void(const QString&)> done) {
@@ -266,7 +316,6 @@ void PrepareWebEngine() {
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         }
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QString JsStringLiteral(const QString& text) {

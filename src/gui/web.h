@@ -1,22 +1,22 @@
-// The program's own web windows (Qt WebEngine) and the browser operations on them.
+// The program's own web windows (Qt WebEngine, loaded on the first one) and the browser
+// operations on them.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineView;
-class QWebEnginePage;
 class QVariant;
 class QLineEdit;
 class QToolBar;
 
 namespace tolvan {
 
-class BrowserPage;
+class WebViewBackend;
 
 class BrowserWindow : public QWidget {
     Q_OBJECT
@@ -28,9 +28,9 @@ public:
     void Navigate(const QString& address);
     QString Address() const;  // current address
     void SetBars(bool visible);
-    QWebEngineView* View() const { return view_; }
-    QWebEnginePage* Page() const;
     // Runs a script in the page; the callback gets the result (or an invalid QVariant).
+    // Without the web engine module the window only shows that it is missing: nothing
+    // loads, scripts give an invalid QVariant and documents are empty.
     void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
     // The document's HTML (the root element's outerHTML) asynchronously; empty when not
     // loaded.
@@ -51,8 +51,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    friend class BrowserPage;
-    QWebEngineView* view_ = nullptr;
+    WebViewBackend* CreateForPage();  // a window the page asked for
+
+    std::unique_ptr<WebViewBackend> view_;  // null without the web engine module
     QToolBar* bar_ = nullptr;
     QLineEdit* address_ = nullptr;
     bool loaded_ = false;
@@ -88,7 +89,8 @@ void NavigateBrowser(BrowserWindow* window, const QString& address, bool show);
 void OpenInChrome(QWidget* owner, const QString& caption, const QString& address,
                   const QString& titleFragment);
 
-// Web engine set up before QApplication: sandbox off only when running as root.
+// Web engine set up before QApplication: sandbox off only when running as root. The engine
+// itself is loaded with the first web window.
 void PrepareWebEngine();
 
 // `text` as a double-quoted JavaScript string literal, safe inside a script element too;

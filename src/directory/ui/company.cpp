@@ -137,6 +137,8 @@ void PriceLabel::paintEvent(QPaintEvent* e) {
 TFrmCompany::TFrmCompany(QWidget* owner)
     : BorderlessWindow(owner, TitleStyle{.caption = Q(u8"종목 이름 찾기")}) {
     setObjectName("FrmCompany");
+    // The exchange page opened from here is a window of its own with its own keys.
+    SetKeysOnlyWhileFocused(true);
     setFixedSize(420, 520);
 
     const int left = 12, right = width() - 12, inner = right - left;
@@ -498,39 +500,9 @@ void TFrmCompany::OnEscape() {
     reject();
 }
 
-void TFrmCompany::showEvent(QShowEvent* e) {
-    BorderlessWindow::showEvent(e);
-    // As the base handling, but the exchange page opened from here keeps its own keys.
-    PushKeyHandler(this, [this](QKeyEvent* key) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->window() != this) return false;
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                OnEnter();
-                return true;
-            case Qt::Key_Escape:
-                OnEscape();
-                return true;
-            default:
-                return false;
-        }
-    });
-}
-
 // Reached only when the program-wide key handling did not take the key.
 void TFrmCompany::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnEnter();
-            return;
-        case Qt::Key_Escape:
-            OnEscape();
-            return;
-        default:
-            BorderlessWindow::keyPressEvent(e);
-    }
+    if (!HandleEnterEscape(e)) BorderlessWindow::keyPressEvent(e);
 }
 
 bool TFrmCompany::eventFilter(QObject* watched, QEvent* e) {

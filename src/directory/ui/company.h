@@ -94,7 +94,6 @@ class TFrmCompany : public BorderlessWindow {
     void OnEnter() override;
     void OnEscape() override;
     void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

@@ -67,17 +67,7 @@ std::string TFrmInput::Name() const {
 
 // Reached only when the program-wide key handling did not take the key.
 void TFrmInput::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnEnter();
-            return;
-        case Qt::Key_Escape:
-            OnEscape();
-            return;
-        default:
-            BorderlessWindow::keyPressEvent(e);
-    }
+    if (!HandleEnterEscape(e)) BorderlessWindow::keyPressEvent(e);
 }
 
 }  // namespace tolvan
