@@ -12,7 +12,7 @@
 namespace {
 
 class Window : public QWidget {
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         if (said_) return;
         said_ = true;
@@ -20,7 +20,7 @@ class Window : public QWidget {
         std::fflush(stdout);
     }
 
-  private:
+private:
     bool said_ = false;
 };
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <cstdio>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "base/clock.h"
 #include "base/paths.h"

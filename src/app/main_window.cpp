@@ -24,7 +24,6 @@
 #include <QWindow>
 
 #include "app/companion.h"
-#include "gui/focus_colour.h"
 #include "app/qtext.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -37,6 +36,7 @@
 #include "calc/ui/history.h"
 #include "directory/code_directory.h"
 #include "gui/borderless.h"
+#include "gui/focus_colour.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"

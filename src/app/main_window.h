@@ -62,7 +62,7 @@ void ResetMainHooks();
 
 class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     Q_OBJECT
-  public:
+public:
     static constexpr int kWidth = 920;
     static constexpr int kHeight = 238;
 
@@ -125,12 +125,12 @@ class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     // Opens the fee page of the firm chosen in CbSite.
     void CbSiteChange();
 
-  signals:
+signals:
     void restoreRequested();
     void secondStepStarted();
     void exited();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -138,7 +138,7 @@ class TFrmMain : public QWidget, public AlertHost, public FeePageHost {
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
-  private:
+private:
     // Creation steps.
     void CreateTray();
     void CreateToolbar();

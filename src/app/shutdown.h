@@ -4,7 +4,7 @@
 namespace tolvan {
 
 class ShutdownService {
-  public:
+public:
     virtual ~ShutdownService() = default;
     // Asks the system to power off at once; false when it refused or cannot be reached.
     virtual bool PowerOff() = 0;
@@ -13,7 +13,7 @@ class ShutdownService {
 // logind's Manager.PowerOff over the system bus, without asking the user (inhibitors
 // that other programs hold are still honoured by logind).
 class LogindShutdown : public ShutdownService {
-  public:
+public:
     bool PowerOff() override;
 };
 

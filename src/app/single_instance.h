@@ -13,7 +13,7 @@ namespace tolvan {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -30,11 +30,11 @@ class SingleInstance : public QObject {
 
     static QString SocketPath(const QString& name);
 
-  signals:
+signals:
     // A window message from another copy of the program (only RestoreRequest for now).
     void messageReceived(int message, int first, int second);
 
-  private:
+private:
     void OnConnection();
     void ReadMessage(QLocalSocket* socket);
 

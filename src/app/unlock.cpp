@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "gui/focus_colour.h"
 #include "app/qtext.h"
 #include "base/text.h"
+#include "gui/focus_colour.h"
 #include "gui/painting.h"
 #include "gui/resources.h"
 

@@ -10,15 +10,15 @@ namespace tolvan {
 
 class TFrmUnlock : public BorderlessWindow {
     Q_OBJECT
-  public:
+public:
     explicit TFrmUnlock(QWidget* owner);
     QString Password() const;
     QLineEdit* EdPasswd() const { return edPasswd_; }
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
 
-  private:
+private:
     QLineEdit* edPasswd_ = nullptr;
     QPushButton* btnOk_ = nullptr;
 };

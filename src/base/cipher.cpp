@@ -25,7 +25,7 @@ void Wipe(void* p, std::size_t n) {
 // The register is kept as one 64-bit number: byte 0 of the block is its top byte, as
 // Blowfish reads a block as two big-endian halves.
 class Cfb8 {
-  public:
+public:
     explicit Cfb8(std::string_view passphrase) {
         unsigned char digest[SHA_DIGEST_LENGTH];
         SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), digest);
@@ -51,7 +51,7 @@ class Cfb8 {
         return p;
     }
 
-  private:
+private:
     uint64_t Encrypt(uint64_t block) {
         BF_LONG data[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
         BF_encrypt(data, &key_);

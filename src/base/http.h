@@ -22,10 +22,10 @@ std::string PostForm(const std::string& url, const std::vector<std::string>& ite
                      bool encodeValues);
 
 struct HttpResult {
-    bool ok = false;      // transfer completed with a 2xx status
+    bool ok = false;  // transfer completed with a 2xx status
     long status = 0;
-    std::string body;     // bytes as received
-    std::string error;    // curl's text when !ok
+    std::string body;   // bytes as received
+    std::string error;  // curl's text when !ok
 };
 // GET with the given User-Agent (pageUserAgent when empty).
 HttpResult HttpGet(const std::string& url, const std::string& userAgent = {});

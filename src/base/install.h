@@ -7,14 +7,14 @@
 namespace tolvan {
 
 struct CompanionProgram {
-    std::string caption;       // button caption, e.g. "은행/카드"
+    std::string caption;                      // button caption, e.g. "은행/카드"
     std::vector<std::string> desktopEntries;  // .desktop names tried in turn
-    std::string downloadPage;  // opened when none is installed
-    std::string notice;        // the recommendation shown then (CP949)
+    std::string downloadPage;                 // opened when none is installed
+    std::string notice;                       // the recommendation shown then (CP949)
 };
 
 struct InstallConfig {
-    std::string serviceHost;       // scheme://host[:port], no trailing '/'
+    std::string serviceHost;  // scheme://host[:port], no trailing '/'
     std::string quoteHost;
     std::string disclosureHost;
     std::string homePage;
@@ -27,7 +27,7 @@ struct InstallConfig {
     std::vector<std::string> boardHosts;      // 팍스넷, 네이버, 다음
     std::string cipherPassphrase = "vesqo";
     std::string pageUserAgent = "vesqo";
-    std::vector<std::string> feeFirmHosts;    // the two recognised broker hosts
+    std::vector<std::string> feeFirmHosts;  // the two recognised broker hosts
     CompanionProgram bank;
     CompanionProgram address;
     long httpConnectTimeout = 10;  // seconds

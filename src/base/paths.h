@@ -14,7 +14,7 @@ std::string ResolveProgramFolder(const std::optional<std::string>& home,
 // Sets the process-wide program folder, creates trade/, diary/, schedule/ and sound/,
 // and copies missing sound files from the install's sound folder when it differs.
 void SetProgramFolder(const std::string& folder, const std::string& executableFolder = {});
-const std::string& ProgramFolder();    // ends with '/'
+const std::string& ProgramFolder();     // ends with '/'
 const std::string& ExecutableFolder();  // ends with '/'
 
 // Folder of the executable of this process, with '/'.

@@ -10,10 +10,10 @@ namespace tolvan {
 
 // The four "Login" values.
 struct MessagingAccount {
-    bool pushOn = true;      // bPush: phone alerts switch
-    std::string serviceId;   // PushId
-    std::string password;    // PushPasswd
-    std::string cellPhone;   // CellPhone, as typed
+    bool pushOn = true;     // bPush: phone alerts switch
+    std::string serviceId;  // PushId
+    std::string password;   // PushPasswd
+    std::string cellPhone;  // CellPhone, as typed
 };
 
 struct AppSettings {

@@ -11,10 +11,10 @@ namespace tolvan {
 namespace {
 
 class FocusColourFilter : public QObject {
-  public:
+public:
     using QObject::QObject;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             auto* w = static_cast<QWidget*>(watched);

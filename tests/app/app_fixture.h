@@ -28,7 +28,7 @@ inline QString U(std::u8string_view utf8) {
 }
 
 class FakeShutdown : public ShutdownService {
-  public:
+public:
     bool PowerOff() override {
         ++calls;
         return true;
@@ -51,7 +51,7 @@ struct Recorded {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 class AppFixture {
-  public:
+public:
     explicit AppFixture(const Files& files = {}, bool trayAvailable = true) {
         folder_ = QDir(dir_.path()).absolutePath().toStdString() + "/";
         // Nothing listens on port 9: the server clock falls back to the local clock at once.
@@ -114,7 +114,7 @@ class AppFixture {
     FakeShutdown shutdown;
     std::unique_ptr<TFrmMain> main;
 
-  private:
+private:
     QTemporaryDir dir_;
     std::string folder_;
 };

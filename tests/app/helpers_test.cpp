@@ -12,7 +12,7 @@ using namespace tolvan;
 class TestHelpers : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void homeOption();
     void displayProblem_data();
     void displayProblem();

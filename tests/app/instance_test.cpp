@@ -7,7 +7,7 @@
 class TestInstance : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void secondStartCallsTheFirst();
     void crashedCopyDoesNotBlock();
     void foldersDoNotMeet();

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "gui/focus_colour.h"
 #include "app/unlock.h"
 #include "app_fixture.h"
+#include "gui/focus_colour.h"
 #include "gui/grid.h"
 #include "gui/hi.h"
 #include "gui/painting.h"
@@ -27,7 +27,7 @@ using namespace tolvan::test;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void defaultsWithoutSettingsFile();
     void toolbarAndTrayMenu();
     void panelSettingsReadAtCreation();

@@ -33,7 +33,7 @@ std::string ClosedPortUrl() {
 }
 
 class HttpTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { server = std::make_unique<SandboxServer>(); }
     static void TearDownTestSuite() { server.reset(); }
 

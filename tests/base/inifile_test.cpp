@@ -13,7 +13,7 @@ namespace {
 using test::TempFolder;
 
 class IniFileTest : public ::testing::Test {
-  protected:
+protected:
     std::string Bytes() const {
         std::string b;
         ReadFileBytes(path, b);

@@ -57,7 +57,7 @@ TEST(Install, KeysOverrideDefaults) {
 
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
-  public:
+public:
     void Set(const char* name, const std::string& value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -77,7 +77,7 @@ class EnvGuard {
         }
     }
 
-  private:
+private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 using test::TempFolder;
 
 class SettingsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SetProgramFolder(tmp.Path(), tmp.Path());
         Settings() = AppSettings{};

@@ -9,7 +9,7 @@
 namespace tolvan::test {
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tolvan-test-XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
@@ -26,7 +26,7 @@ class TempFolder {
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + name; }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -25,7 +25,7 @@ std::vector<std::string> AsLines(const CalcHistory& history) {
 }
 
 class HistoryStore : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { SetAppClock(&clock_); }
     void TearDown() override { SetAppClock(nullptr); }
 

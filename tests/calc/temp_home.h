@@ -11,7 +11,7 @@
 namespace tolvan::test {
 
 class TempHome {
-  public:
+public:
     TempHome() {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "tolvan-models-XXXXXX").string();
@@ -28,7 +28,7 @@ class TempHome {
     const std::string& Path() const { return path_; }  // ends with '/'
     std::string operator/(const std::string& name) const { return path_ + name; }
 
-  private:
+private:
     std::string path_;
 };
 

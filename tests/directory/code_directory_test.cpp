@@ -48,7 +48,7 @@ TEST(ParseCodeLine, NameCutTo40BytesNeverSplitsACharacter) {
 }
 
 class CodeFile : public ::testing::Test {
-  protected:
+protected:
     void Write(const std::vector<std::string>& lines) {
         ASSERT_TRUE(WriteLines(CodeFilePath(), lines));
     }

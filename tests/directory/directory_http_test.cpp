@@ -14,7 +14,7 @@ namespace tolvan {
 namespace {
 
 class DirectoryHttp : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { server_ = std::make_unique<test::SandboxServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 

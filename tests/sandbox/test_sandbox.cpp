@@ -107,7 +107,7 @@ QuoteItems ReadQuoteItems(const std::string& cp949Page) {
 }
 
 class SandboxTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { server_ = new SandboxServer(); }
     static void TearDownTestSuite() {
         delete server_;

@@ -89,7 +89,7 @@ struct Json {
 };
 
 class JsonReader {
-  public:
+public:
     explicit JsonReader(const std::string& s) : s_(s) {}
 
     Json Document() {
@@ -99,7 +99,7 @@ class JsonReader {
         return v;
     }
 
-  private:
+private:
     [[noreturn]] void Fail() {
         throw std::runtime_error("bad JSON at offset " + std::to_string(i_));
     }

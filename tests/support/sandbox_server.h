@@ -32,7 +32,7 @@ struct HttpReply {
 // Runs the built tolvan-sandbox on a free port for the lifetime of the object. Throws
 // std::runtime_error when it cannot be started.
 class SandboxServer {
-  public:
+public:
     explicit SandboxServer(uint64_t seed = 1);
     ~SandboxServer();
     SandboxServer(const SandboxServer&) = delete;
@@ -62,7 +62,7 @@ class SandboxServer {
                           const std::string& contentType, long timeoutMs = 0,
                           const std::string& userAgent = "tolvan-test");
 
-  private:
+private:
     pid_t pid_ = -1;
     std::string baseUrl_;
 };

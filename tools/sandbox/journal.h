@@ -25,14 +25,14 @@ struct RecordedRequest {
 };
 
 class Journal {
-  public:
+public:
     uint64_t Add(RecordedRequest r);
     void Annotate(uint64_t id, std::string tag,
                   std::vector<std::pair<std::string, std::string>> fields);
     std::vector<RecordedRequest> Snapshot() const;
     void Clear();
 
-  private:
+private:
     // Bounded so a program left polling for days does not grow the sandbox for ever.
     static constexpr size_t kMaxKept = 20000;
     mutable std::mutex mutex_;

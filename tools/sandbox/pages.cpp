@@ -39,7 +39,8 @@ std::string ListedCompaniesPage() {
 // Where the companion programs of the toolbar would be downloaded.
 std::string DownloadPage(const std::string& what) {
     return "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<title>" + what + " 내려받기</title>\n</head>\n<body>\n<h1>" + what +
+           "<title>" +
+           what + " 내려받기</title>\n</head>\n<body>\n<h1>" + what +
            " 내려받기</h1>\n<p>이 시험용 서버에는 설치 파일이 없습니다.</p>\n</body>\n</html>\n";
 }
 

@@ -31,7 +31,7 @@ struct Quote {
 // Today's quotes. Each stock walks from its previous close on valid price steps, at most
 // one step a second, never past the day's limits; a test may pin a quote instead.
 class QuoteBoard {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
 
     explicit QuoteBoard(uint64_t seed) : seed_(seed) {}
@@ -45,7 +45,7 @@ class QuoteBoard {
     static int UpperLimit(int prevClose);
     static int LowerLimit(int prevClose);
 
-  private:
+private:
     struct State {
         Quote quote;
         bool fixed = false;

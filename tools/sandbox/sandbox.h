@@ -39,7 +39,7 @@ struct Override {
 // Routing, recording and test overrides shared by every group of endpoints. Groups add
 // their paths with Handle/HandlePrefix and their own reset work with OnReset.
 class Sandbox {
-  public:
+public:
     explicit Sandbox(uint64_t seed) : seed_(seed) {}
 
     uint64_t Seed() const { return seed_; }
@@ -58,7 +58,7 @@ class Sandbox {
     bool Pause(int ms);
     void Stop();
 
-  private:
+private:
     void Dispatch(const httplib::Request& req, httplib::Response& res);
     std::optional<Override> FindOverride(const httplib::Request& req);
 

@@ -13,8 +13,8 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "calc/tick.h"
-#include "gui/painting.h"
 #include "gui/focus_colour.h"
+#include "gui/painting.h"
 #include "gui/resources.h"
 
 namespace tolvan {

@@ -20,9 +20,9 @@
 #include "base/install.h"
 #include "base/text.h"
 #include "directory/ui/input.h"
+#include "gui/focus_colour.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
-#include "gui/focus_colour.h"
 #include "gui/resources.h"
 #include "gui/web.h"
 
@@ -57,7 +57,7 @@ bool NameLess(const TCodeEntry& a, const TCodeEntry& b) {
 
 // Draws the market picture centred in its cell.
 class MarketDelegate : public QStyledItemDelegate {
-  public:
+public:
     explicit MarketDelegate(QObject* parent) : QStyledItemDelegate(parent) {
         kospi_ = ResourcePixmap("IMAGE_KOSPI");
         kosdaq_ = ResourcePixmap("IMAGE_KOSDAQ");
@@ -76,7 +76,7 @@ class MarketDelegate : public QStyledItemDelegate {
         p->drawPixmap(target, picture);
     }
 
-  private:
+private:
     QPixmap kospi_, kosdaq_;
 };
 

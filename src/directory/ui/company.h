@@ -27,34 +27,34 @@ bool ChooseStock(const std::string& name, QWidget* owner, std::string& chosenNam
 // The name box: reports each key after the box has handled it.
 class CompanyEdit : public QLineEdit {
     Q_OBJECT
-  public:
+public:
     using QLineEdit::QLineEdit;
     // The text with a syllable still being composed, as the box shows it.
     QString TypedText() const;
 
-  signals:
+signals:
     void keyHandled(int key);
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 
-  private:
+private:
     QString preedit_;
 };
 
 // The price label: "IMAGE_STOCK" at its left once a price was shown.
 class PriceLabel : public QLabel {
     Q_OBJECT
-  public:
+public:
     using QLabel::QLabel;
     void ShowPrice(const QString& text);
     bool StockShown() const { return stockShown_; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* e) override;
 
-  private:
+private:
     bool stockShown_ = false;
     QPixmap stock_;
 };
@@ -62,7 +62,7 @@ class PriceLabel : public QLabel {
 // "종목 이름 찾기": pick a listed stock by consonant tab or by typing part of its name.
 class TFrmCompany : public BorderlessWindow {
     Q_OBJECT
-  public:
+public:
     static constexpr int kTabCount = 15;
 
     explicit TFrmCompany(QWidget* owner);
@@ -90,14 +90,14 @@ class TFrmCompany : public BorderlessWindow {
     // The direct-input dialog while it is open (tests close it with a timer).
     QDialog* InputDialog() const { return inputDialog_; }
 
-  protected:
+protected:
     void OnEnter() override;
     void OnEscape() override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-  private:
+private:
     void FillTab(int tab, bool byUser);
     void RefillGrid();
     void SortByColumn(int column);

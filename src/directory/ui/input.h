@@ -12,7 +12,7 @@ namespace tolvan {
 
 class TFrmInput : public BorderlessWindow {
     Q_OBJECT
-  public:
+public:
     explicit TFrmInput(QWidget* owner);
 
     QLineEdit* EdCode() const { return edCode_; }
@@ -23,10 +23,10 @@ class TFrmInput : public BorderlessWindow {
     std::string Code() const;
     std::string Name() const;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-  private:
+private:
     QLineEdit* edCode_ = nullptr;
     QLineEdit* edName_ = nullptr;
     QPushButton* btnOk_ = nullptr;

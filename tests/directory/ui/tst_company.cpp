@@ -128,7 +128,7 @@ void WhenModal(std::function<void(T*)> work) {
 class TestCompany : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void cleanupTestCase();
 
@@ -147,7 +147,7 @@ class TestCompany : public QObject {
     void cancellingDirectInputKeepsTheWindowOpen();
     void emptyTabGivesNoChoice();
 
-  private:
+private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<test::SandboxServer> sandbox_;
 };
