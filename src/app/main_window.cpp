@@ -462,6 +462,7 @@ void TFrmMain::WireActions() {
     connect(btnOk_, &QAbstractButton::clicked, this, &TFrmMain::ExitProgram);
     connect(menuExit_, &QAction::triggered, this, &TFrmMain::ExitProgram);
     connect(btnHistory_, &QAbstractButton::clicked, this, &TFrmMain::BtnHistoryClick);
+    connect(btnSimple_, &QAbstractButton::clicked, this, &TFrmMain::BtnSimpleClick);
     connect(menuHistory_, &QAction::triggered, this, &TFrmMain::BtnHistoryClick);
     connect(menuOpen_, &QAction::triggered, this, &TFrmMain::MenuOpenClick);
     connect(menuUrl_, &QAction::triggered, this, &TFrmMain::MenuUrlClick);
@@ -490,8 +491,8 @@ void TFrmMain::WireActions() {
     });
 
     // Their windows do not exist yet: shown, but nothing pretends to work.
-    for (QWidget* w : {static_cast<QWidget*>(btnDiary_), static_cast<QWidget*>(btnSimple_),
-                       static_cast<QWidget*>(btnSong_), static_cast<QWidget*>(chkSchedule_)})
+    for (QWidget* w : {static_cast<QWidget*>(btnDiary_), static_cast<QWidget*>(btnSong_),
+                       static_cast<QWidget*>(chkSchedule_)})
         w->setEnabled(false);
     for (QAction* a : {menuDiary_, menuView_, menuSchedule_, menuStart_, menuStop_})
         a->setEnabled(false);
@@ -655,6 +656,12 @@ void TFrmMain::HideToTray() {
         // Without a tray there is nothing to come back from: keep a taskbar entry.
         showMinimized();
     }
+}
+
+void TFrmMain::BtnSimpleClick() {
+    simpleViewMode_ = true;
+    HideToTray();
+    // ShowSimpleView: the simple view comes with the watch-list polling.
 }
 
 void TFrmMain::ShowMainWindow() {

@@ -124,6 +124,8 @@ public:
     void OpenFeePage(int index) override;
     // Opens the fee page of the firm chosen in CbSite.
     void CbSiteChange();
+    // Simple-view mode; the main window goes to the tray.
+    void BtnSimpleClick();
 
 signals:
     void restoreRequested();

@@ -101,7 +101,7 @@ void TestMainWindow::toolbarAndTrayMenu() {
     const Button buttons[] = {
         {"BtnHistory", u8"계산기록", u8"계산한 기록들을 표로 생성", true},
         {"BtnDiary", u8"주식일기", u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보", false},
-        {"BtnSimple", u8"간편보기", u8"종목 현재가 화면만 나오게", false},
+        {"BtnSimple", u8"간편보기", u8"종목 현재가 화면만 나오게", true},
         {"BtnBank", u8"은행/카드", u8"", true},
         {"BtnAddress", u8"주소록", u8"", true},
         {"BtnSong", u8"유튜브관리", u8"재생할 비디오 관리", false},
@@ -245,6 +245,11 @@ void TestMainWindow::hideToTrayAndRestore() {
 
     QVERIFY(!f.main->close());
     QVERIFY(!f.main->isVisible());
+    f.main->ShowMainWindow();
+    QVERIFY(!f.main->SimpleViewMode());
+    QTest::mouseClick(f.Find<QWidget>("BtnSimple"), Qt::LeftButton);
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(f.main->SimpleViewMode());
     QCOMPARE(f.rec.quits, 0);
     QVERIFY(!QFile::exists(f.Path("mervok.ini")));  // only the exit writes settings
 }
