@@ -490,9 +490,10 @@ void TFrmMain::WireActions() {
         manager.cancel();
     });
 
-    // Their windows do not exist yet: shown, but nothing pretends to work.
-    for (QWidget* w : {static_cast<QWidget*>(btnDiary_), static_cast<QWidget*>(btnSong_),
-                       static_cast<QWidget*>(chkSchedule_)})
+    // Their windows do not exist yet: shown, but nothing pretends to work. The lock's
+    // continuous-play box and playlist chooser wait for the player as well.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnDiary_, btnSong_, chkSchedule_, chkNext_, cbSongs_})
         w->setEnabled(false);
     for (QAction* a : {menuDiary_, menuView_, menuSchedule_, menuStart_, menuStop_})
         a->setEnabled(false);
@@ -619,8 +620,27 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmMain::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    // The window manager moves the window when it can; otherwise we follow the mouse.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TFrmMain::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void TFrmMain::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(e);
 }
 
 void TFrmMain::SecondStartupStep() {

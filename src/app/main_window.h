@@ -139,6 +139,8 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     // Creation steps.
@@ -186,6 +188,8 @@ private:
     bool targetHit_ = false;
     bool exiting_ = false;
     bool firstShown_ = false;
+    bool dragging_ = false;  // moving by hand where the system move is not offered
+    QPoint dragOffset_;
     bool tracedShown_ = false;
     int secondStepRuns_ = 0;
     double storedDate_ = 0;

@@ -28,6 +28,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// umask can only be read by setting it, so it is read once, on the first write.
+mode_t CurrentUmask() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -85,9 +95,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
 
-    // Keep the permissions of the file being replaced; new files get the usual 0644.
+    // Keep the permissions of the file being replaced; a new file gets what open() would
+    // give it under the user's umask (mkstemp's 0600 would surprise, 0644 may expose).
     struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;

@@ -101,7 +101,9 @@ std::string IniFile::ReadProtected(std::string_view section, std::string_view ke
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<std::string> lines = Load();
+    std::vector<std::string> lines;
+    // A file that is there but cannot be read would be replaced by this one key alone.
+    if (!ReadLines(path_, lines) && FileExists(path_)) return false;
     Location loc = Find(lines, section, key);
     std::string line = std::string(key) + "=" + OneLine(value);
     if (loc.key >= 0) {

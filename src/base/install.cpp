@@ -1,5 +1,7 @@
 #include "install.h"
 
+#include <algorithm>
+
 #include "inifile.h"
 #include "text.h"
 
@@ -83,12 +85,17 @@ InstallConfig LoadInstallConfig(const std::string& programFolder) {
     auto text = [&](const char* key, std::string& value) {
         value = ini.ReadString(kSection, key, value);
     };
+    // These lists are read by position (MP3 page before MP4, the board sites in their
+    // fixed order): an empty or missing part keeps the default of its place.
     auto list = [&](const char* key, std::vector<std::string>& value, bool hosts) {
         std::string joined = ini.ReadString(kSection, key);
-        if (joined.empty()) return;
-        value = SplitBars(joined);
-        if (hosts)
-            for (auto& h : value) h = HostOnly(h);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < value.size() && start <= joined.size(); ++i) {
+            std::size_t bar = std::min(joined.find('|', start), joined.size());
+            std::string part = Trim(std::string_view(joined).substr(start, bar - start));
+            if (!part.empty()) value[i] = hosts ? HostOnly(part) : part;
+            start = bar + 1;
+        }
     };
     host("serviceHost", c.serviceHost);
     host("quoteHost", c.quoteHost);

@@ -163,6 +163,8 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
+    // Leading zeros do not count towards the ten digits a 32-bit value can have.
+    while (s.size() > 1 && s[0] == '0') s.remove_prefix(1);
     if (s.empty() || s.size() > 10) return std::nullopt;
     int64_t v = 0;
     for (char c : s) {

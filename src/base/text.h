@@ -29,8 +29,8 @@ std::string TrimRight(std::string_view text);
 // that occurs in `text`); `text` becomes the trimmed rest, or empty when none occurs.
 std::string SplitFirst(std::string_view separators, std::string& text);
 
-// Removes the first "원" and the first "-", then every byte that is not a digit or '.'
-// (two-byte characters whole); "0" when that leaves nothing.
+// Removes the first "원" and the first "-" ("0" when that leaves nothing), then every
+// byte that is not a digit or '.' (two-byte characters whole), so "abc" gives "".
 std::string CleanMoneyText(std::string_view text);
 // CleanMoneyText, then a 32-bit integer; 0 when it is not one.
 int32_t ParseWon(std::string_view text);

@@ -115,11 +115,13 @@ bool SaveCalcHistory(CalcHistory& history, CalcHistory rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const TCalcRecord& a, const TCalcRecord& b) {
         return a.CalcTime < b.CalcTime;
     });
-    history = std::move(rows);
     std::vector<std::string> lines;
-    lines.reserve(history.size());
-    for (const auto& r : history) lines.push_back(CalcHistoryLine(r));
-    return WriteLines(CalcHistoryPath(), lines);
+    lines.reserve(rows.size());
+    for (const auto& r : rows) lines.push_back(CalcHistoryLine(r));
+    // The list stays in step with the file: a write that failed changes neither.
+    if (!WriteLines(CalcHistoryPath(), lines)) return false;
+    history = std::move(rows);
+    return true;
 }
 
 }  // namespace tolvan

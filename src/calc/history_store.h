@@ -19,7 +19,8 @@ CalcHistory LoadCalcHistory();
 // Appends unless the same calculation is stored; sets CalcTime from AppClock().
 // Returns true when it was appended.
 bool AppendCalcHistory(CalcHistory& history, TCalcRecord record);
-// Sorts `rows` by CalcTime, replaces `history` by them and rewrites the file.
+// Sorts `rows` by CalcTime, rewrites the file and then replaces `history` by them;
+// false with both unchanged when the file cannot be written.
 bool SaveCalcHistory(CalcHistory& history, CalcHistory rows);
 
 }  // namespace tolvan

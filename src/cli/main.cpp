@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
 
     cli::Context ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr};
     int rc = command->run(ctx);
-    std::cout.flush();
+    // Output that never arrived (a full disk, a closed pipe) is not a success.
+    if (!std::cout.flush() && rc == 0) {
+        std::cerr << "tolvan-cli: cannot write the output\n";
+        return 1;
+    }
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "gui/resize_manager.h"
 
+#include <cstdlib>
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -9,6 +11,8 @@
 namespace tolvan {
 
 namespace {
+
+constexpr int kStartDistance = 5;
 
 Qt::Edges EdgesAt(const QWidget* window, QPoint p, int frame) {
     Qt::Edges edges;
@@ -37,6 +41,7 @@ struct ManualResize {
     Qt::Edges edges;
     QPoint startGlobal;
     QRect startGeometry;
+    bool moved = false;  // a press on the frame that barely moves changes nothing
 };
 
 TResizeManager::TResizeManager(QWidget* window, int frameWidth)
@@ -62,6 +67,10 @@ bool TResizeManager::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             if (manual_) {
                 QPoint d = e->globalPosition().toPoint() - manual_->startGlobal;
+                if (!manual_->moved && std::abs(d.x()) < kStartDistance &&
+                    std::abs(d.y()) < kStartDistance)
+                    return true;
+                manual_->moved = true;
                 QRect g = manual_->startGeometry;
                 if (manual_->edges & Qt::LeftEdge) g.setLeft(g.left() + d.x());
                 if (manual_->edges & Qt::RightEdge) g.setRight(g.right() + d.x());

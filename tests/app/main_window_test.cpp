@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -36,6 +37,7 @@ private slots:
     void sessionEndExitsThenPowersOff();
     void hideToTrayAndRestore();
     void withoutTrayHidingMinimises();
+    void draggedByItsBackground();
     void secondStepRunsOnce();
     void lockSwitch();
     void realUnlockDialog_data();
@@ -266,6 +268,29 @@ void TestMainWindow::withoutTrayHidingMinimises() {
     QVERIFY(f.main->isVisible());
 }
 
+void TestMainWindow::draggedByItsBackground() {
+    AppFixture f;
+    f.main->move(100, 100);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    const QPoint start = f.main->pos();
+    // The offscreen platform offers no system move: the window follows the mouse itself.
+    auto send = [&f](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(f.main->mapToGlobal(local)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(f.main.get(), &e);
+    };
+    const QPoint background(600, 60);  // the toolbar row between its buttons
+    QCOMPARE(f.main->childAt(background), nullptr);
+    send(QEvent::MouseButtonPress, background, Qt::LeftButton);
+    send(QEvent::MouseMove, background + QPoint(30, 15), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, background + QPoint(30, 15), Qt::NoButton);
+    QCOMPARE(f.main->pos(), start + QPoint(30, 15));
+    send(QEvent::MouseMove, background + QPoint(80, 80), Qt::NoButton);  // released: stays
+    QCOMPARE(f.main->pos(), start + QPoint(30, 15));
+}
+
 void TestMainWindow::secondStepRunsOnce() {
     AppFixture f;
     f.main->show();
@@ -297,6 +322,9 @@ void TestMainWindow::lockSwitch() {
         QVERIFY2(f.Find<QWidget>(hidden)->isHidden(), hidden);
     for (const char* shown : {"ChkNext", "CbSongs", "PnlCover", "ChkLock", "BtnOk", "BtnSong"})
         QVERIFY2(!f.Find<QWidget>(shown)->isHidden(), shown);
+    // The player's own controls come with the player; until then they do nothing.
+    for (const char* waiting : {"ChkNext", "CbSongs", "BtnSong"})
+        QVERIFY2(!f.Find<QWidget>(waiting)->isEnabled(), waiting);
     QCOMPARE(f.Find<QWidget>("BtnSong")->x(), screen.width() - 94);
     QVERIFY(!f.main->findChild<QAction*>("MenuOpen")->isEnabled());
     QVERIFY(!f.main->findChild<QAction*>("MenuHistory")->isEnabled());

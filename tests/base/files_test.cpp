@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
 #include <csignal>
+
 #include <filesystem>
 
 #include "base/ids.h"
@@ -73,6 +75,10 @@ TEST(Files, KeepsPermissionsOfReplacedFile) {
     TempFolder tmp;
     std::string path = tmp / "secret.dat";
     ASSERT_TRUE(WriteFileAtomic(path, "1"));
+    // A new file gets what the user's umask allows, as with open().
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(path).permissions()), 0666 & ~mask);
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(WriteFileAtomic(path, "2"));

@@ -1,6 +1,9 @@
 #include "base/inifile.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/cipher.h"
 #include "base/files.h"
@@ -91,6 +94,22 @@ TEST_F(IniFileTest, ValueCannotAddLines) {
     ASSERT_TRUE(ini.WriteString("Environment", "SongList", "a.lst\r\n[Login]\r\nbPush=0"));
     EXPECT_TRUE(ini.ReadBool("Login", "bPush", true));
     EXPECT_EQ(ini.ReadString("Environment", "SongList"), "a.lst[Login]bPush=0");
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotReplaced) {
+    const std::string before = "[A]\r\nk=1\r\n[B]\r\nx=1\r\n";
+    ASSERT_TRUE(WriteFileAtomic(path, before));
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // Root reads anything; an unprivileged file-system id makes the file unreadable while
+    // the folder stays writable.
+    ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
+    bool root = geteuid() == 0;
+    if (root) setfsuid(65534);
+    bool written = ini.WriteString("A", "k", "2");
+    if (root) setfsuid(0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(IniFileTest, UnwritableFolder) {

@@ -39,13 +39,16 @@ TEST(Install, KeysOverrideDefaults) {
         {"[install]", "serviceHost=http://127.0.0.1:9/",
          "boardHosts=https://a.example|https://b.example/|https://c.example",
          "converterPages=https://mp3.example/|https://mp4.example", "cipherPassphrase=other",
-         "httpTimeout=1", "httpConnectTimeout=x", "bankDesktopEntries=one.desktop|two.desktop",
-         "addressNotice=" + K(u8"설치하세요")}));
+         "feeFirmHosts= |https://firm2.example/", "httpTimeout=1", "httpConnectTimeout=x",
+         "bankDesktopEntries=one.desktop|two.desktop", "addressNotice=" + K(u8"설치하세요")}));
     InstallConfig c = LoadInstallConfig(tmp.Path());
     EXPECT_EQ(c.serviceHost, "http://127.0.0.1:9");
     EXPECT_EQ(c.boardHosts, (std::vector<std::string>{"https://a.example", "https://b.example",
                                                       "https://c.example"}));
     EXPECT_EQ(c.converterPages[0], "https://mp3.example/") << "pages keep their path";
+    // An empty part keeps its place: the second firm does not become the first.
+    EXPECT_EQ(c.feeFirmHosts, (std::vector<std::string>{DefaultInstallConfig().feeFirmHosts[0],
+                                                        "https://firm2.example"}));
     EXPECT_EQ(c.cipherPassphrase, "other");
     EXPECT_EQ(c.pageUserAgent, "vesqo");
     EXPECT_EQ(c.httpTimeout, 1);

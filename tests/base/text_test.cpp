@@ -70,6 +70,7 @@ TEST(Text, CleanMoneyTextAndParseWon) {
         {K(u8"-1,500원"), "1500", 1500},  // the first minus goes with the unit
         {K(u8" 2,147,483,647 원 "), "2147483647", 2147483647},
         {"2147483648", "2147483648", 0},
+        {K(u8"000,000,001,500원"), "000000001500", 1500},
         {K(u8"원원"), "", 0},
         {"abc", "", 0},
     };
@@ -84,6 +85,7 @@ TEST(Text, StrictNumbers) {
     EXPECT_EQ(ParseInt32("-7"), -7);
     EXPECT_EQ(ParseInt32("+7"), 7);
     EXPECT_EQ(ParseInt32("-2147483648"), INT32_MIN);
+    EXPECT_EQ(ParseInt32("000000000012"), 12) << "leading zeros are not digits of the value";
     for (const char* bad : {"", "-", "12a", "1.0", "1 2", "99999999999", "2147483648"})
         EXPECT_FALSE(ParseInt32(bad)) << bad;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -118,6 +120,13 @@ TEST_F(HistoryStore, SaveSortsByTimeAndReplacesList) {
     EXPECT_EQ(history[2].HopePrice, 15000);
     EXPECT_EQ(FileLines()[1], "005930|" + K(u8"삼성전자") + CalcKeyText(late).substr(1) + "|45002");
     EXPECT_EQ(AsLines(LoadCalcHistory()), AsLines(history));
+
+    // A file that cannot be written leaves the list as the file still has it.
+    const CalcHistory before = history;
+    ASSERT_TRUE(RemoveFile(CalcHistoryPath()));
+    std::filesystem::create_directory(CalcHistoryPath());
+    EXPECT_FALSE(SaveCalcHistory(history, {early}));
+    EXPECT_EQ(history, before);
 }
 
 TEST_F(HistoryStore, BothKindsOfLinesLoad) {

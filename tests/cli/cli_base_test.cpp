@@ -86,6 +86,20 @@ TEST(CliCipher, DecryptFile) {
     auto missing = RunCli(home.Path(), {"decrypt", home / "none.dat"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.empty());
+
+    // A line that is not protected text stops with its line number.
+    ASSERT_TRUE(WriteLines(file, {Protect("one", "vesqo"), "abcde"}));
+    auto bad = RunCli(home.Path(), {"decrypt", file});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.out, "one\n");
+    EXPECT_EQ(bad.err, "Base64: Incorrect string format (line 2)\n");
+}
+
+TEST(CliOutput, UnwritableOutputFails) {
+    TempFolder home;
+    auto r = RunCli(home.Path(), {"protect", "abc"}, "/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
 const char* const kDefaultSettings =

@@ -21,7 +21,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-CliResult RunCli(const std::string& home, const std::vector<std::string>& args) {
+CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
+                 const std::string& stdoutPath) {
     std::vector<std::string> argv = {TOLVAN_CLI_EXE};
     if (!home.empty()) argv.insert(argv.end(), {"--home", home});
     argv.insert(argv.end(), args.begin(), args.end());
@@ -34,6 +35,7 @@ CliResult RunCli(const std::string& home, const std::vector<std::string>& args) 
     CliResult result;
     pid_t pid = fork();
     if (pid == 0) {
+        if (!stdoutPath.empty()) outFd = open(stdoutPath.c_str(), O_WRONLY);
         dup2(outFd, 1);
         dup2(errFd, 2);
         std::vector<char*> cargs;

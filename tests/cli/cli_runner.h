@@ -12,7 +12,9 @@ struct CliResult {
     std::string err;
 };
 
-// tolvan-cli --home HOME ARGS... (no --home when `home` is empty).
-CliResult RunCli(const std::string& home, const std::vector<std::string>& args);
+// tolvan-cli --home HOME ARGS... (no --home when `home` is empty). With `stdoutPath`
+// standard output goes there instead of into the result.
+CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
+                 const std::string& stdoutPath = {});
 
 }  // namespace tolvan::test

@@ -283,6 +283,13 @@ private slots:
         TResizeManager* manager = w.findChild<TResizeManager*>();
         QVERIFY(manager);
         manager->SetHandlers([&] { calls << "before"; }, [&] { calls << "after"; });
+        // Under 5 pixels of movement the bounds stay.
+        send(QEvent::MouseButtonPress, {298, 198}, Qt::LeftButton);
+        send(QEvent::MouseMove, {302, 202}, Qt::LeftButton);
+        QCOMPARE(w.size(), QSize(300, 200));
+        send(QEvent::MouseButtonRelease, {302, 202}, Qt::NoButton);
+        QCOMPARE(w.size(), QSize(300, 200));
+        calls.clear();
         send(QEvent::MouseButtonPress, {298, 198}, Qt::LeftButton);
         send(QEvent::MouseMove, {338, 218}, Qt::LeftButton);
         QCOMPARE(w.size(), QSize(340, 220));

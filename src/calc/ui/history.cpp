@@ -235,6 +235,7 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("LblStatus");
+    lblStatus_->setTextFormat(Qt::PlainText);  // it quotes what was typed
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(BtnAdd);
@@ -367,8 +368,10 @@ void TFrmHistory::Warn(const QString& text, const QString& caption) {
 }
 
 int TFrmHistory::AskYesNoCancel(const QString& text) {
-    QMessageBox box(QMessageBox::Question, Caption(), text,
+    QMessageBox box(QMessageBox::Information, Caption(), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    // A stock name comes from the directory or the user: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

@@ -115,6 +115,8 @@ QString CompanyEdit::TypedText() const {
 // ---- PriceLabel ---------------------------------------------------------------
 
 void PriceLabel::ShowPrice(const QString& text) {
+    // The name comes from the directory the service host sends: never taken as markup.
+    setTextFormat(Qt::PlainText);
     if (!stockShown_) {
         stockShown_ = true;
         stock_ = ResourcePixmap("IMAGE_STOCK");

@@ -41,6 +41,8 @@ struct Answer {
     bool seen = false;
     QString text;
     QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QPointer<QTimer> timer;
     ~Answer() { delete timer.data(); }
 };
@@ -59,7 +61,11 @@ std::shared_ptr<Answer> AnswerNext(std::function<void(W*)> act) {
         answer->timer->stop();
         answer->seen = true;
         answer->title = w->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) answer->text = box->text();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            answer->text = box->text();
+            answer->icon = box->icon();
+            answer->format = box->textFormat();
+        }
         act(w);
     });
     answer->timer->start();
@@ -296,6 +302,9 @@ private slots:
         QTest::newRow("rate no number") << 6 << "abc"
                                         << "YieldRate"
                                         << "7" << true;
+        QTest::newRow("rate markup") << 20 << "<b>x</b>"
+                                     << "SellFeePct"
+                                     << "0.015" << true;
         QTest::newRow("rate two points") << 22 << "0.3.1"
                                          << "TaxPct"
                                          << "0.3" << true;
@@ -331,11 +340,14 @@ private slots:
                          : field == "BuyFeePct"  ? QString::number(got.BuyFeePct)
                          : field == "YieldRate"  ? QString::number(got.YieldRate)
                          : field == "TaxPct"     ? QString::number(got.TaxPct)
+                         : field == "SellFeePct" ? QString::number(got.SellFeePct)
                          : field == "Name"       ? QString::fromStdString(ToUtf8(got.Name))
                                                  : QString::fromStdString(ToUtf8(got.Code));
         QCOMPARE(actual, value);
         QCOMPARE(!w->StatusText().isEmpty(), status);
         if (status) QVERIFY(w->StatusText().contains(text));
+        // The status quotes the typed text as it is, never as markup.
+        QCOMPARE(w->findChild<QLabel*>("LblStatus")->textFormat(), Qt::PlainText);
         w->reject();
     }
 
@@ -454,6 +466,8 @@ private slots:
         if (answer) {
             QVERIFY(answer->seen);
             QCOMPARE(answer->text, question);
+            QCOMPARE(answer->icon, QMessageBox::Information);
+            QCOMPARE(answer->format, Qt::PlainText);  // a name is never markup
         }
         QCOMPARE(int(w->HistoryRows().size()), left);
         for (int r = 0; r < 3; ++r) QVERIFY(!w->RowMarked(r));
@@ -515,6 +529,31 @@ private slots:
         QCOMPARE(history.size(), std::size_t(2));
         QCOMPARE(QString::fromStdString(ToUtf8(history[0].Name)), QStringLiteral("카카오 게임즈"));
         QVERIFY(MervokDat().startsWith(QStringLiteral("|카카오 게임즈|9000|")));
+
+        // A save that fails keeps the window open and the list as the file has it, so
+        // closing still asks.
+        const CalcHistory saved = history;
+        const QString file = QString::fromStdString(CalcHistoryPath());
+        QVERIFY(RemoveFile(CalcHistoryPath()));
+        QVERIFY(QDir().mkdir(file));
+        {
+            auto w = Open(history);
+            QVERIFY(w);
+            Edit(*w, 0, 17, QStringLiteral("7"));
+            auto warning = AnswerBox(QMessageBox::Ok);
+            w->BtnOk->click();
+            QVERIFY(warning->seen);
+            QCOMPARE(warning->text, QStringLiteral("계산기록을 저장하지 못했습니다."));
+            QVERIFY(w->isVisible());
+            QCOMPARE(history, saved);
+            auto question = AnswerBox(QMessageBox::No);
+            w->BtnCloseClick();
+            QVERIFY(question->seen);
+            QCOMPARE(question->icon, QMessageBox::Information);
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(history, saved);
+        QVERIFY(QDir().rmdir(file));
     }
 
     void workbookButtonWritesAndOpens() {

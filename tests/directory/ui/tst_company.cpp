@@ -224,6 +224,7 @@ void TestCompany::choosingARowShowsThePriceAndAFailureKeepsTheLabel() {
     ClickRow(w, 0);
     QCOMPARE(w.LblCurrent()->text(), U(u8"삼성전자 현재가: 71,500원"));
     QVERIFY(w.LblCurrent()->StockShown());
+    QCOMPARE(w.LblCurrent()->textFormat(), Qt::PlainText);  // a listed name is never markup
 
     QVERIFY(sandbox_->Set("/item/main.nhn?code=068270", 500, "down"));
     ClickRow(w, 1);
