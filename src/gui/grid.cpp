@@ -109,7 +109,12 @@ void FitLastColumn(QTableWidget* grid, int rowThreshold, int column, int width) 
 }
 
 QString FitText(const QFontMetrics& metrics, int maxWidth, const QString& text) {
-    QString t = text.trimmed();
+    // Blanks and control characters only, as the program trims everywhere; a full-width
+    // space is text.
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20) --end;
+    QString t = text.mid(begin, end - begin);
     if (metrics.horizontalAdvance(t) <= maxWidth) return t;
     const QString dots = QStringLiteral("..");
     while (!t.isEmpty() && metrics.horizontalAdvance(t + dots) > maxWidth) {

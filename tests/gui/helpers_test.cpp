@@ -357,6 +357,12 @@ private slots:
                  hint ? QStringLiteral("여기를 클릭하면 정렬이 됩니다.") : QString());
     }
 
+    void fitTextTrimsOnlyBlanksAndControls() {
+        QFontMetrics fm(ProgramFont(12));
+        QCOMPARE(FitText(fm, 500, QStringLiteral("\t\u3000삼성 \r\n")),
+                 QStringLiteral("\u3000삼성"));
+    }
+
     void fitText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
