@@ -620,26 +620,15 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmMain::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(e);
-        return;
-    }
-    // The window manager moves the window when it can; otherwise we follow the mouse.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragging_ = true;
-    dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (!dragger_.Press(this, e)) QWidget::mousePressEvent(e);
 }
 
 void TFrmMain::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
-        move(e->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
-    QWidget::mouseMoveEvent(e);
+    if (!dragger_.Move(this, e)) QWidget::mouseMoveEvent(e);
 }
 
 void TFrmMain::mouseReleaseEvent(QMouseEvent* e) {
-    dragging_ = false;
+    dragger_.Release();
     QWidget::mouseReleaseEvent(e);
 }
 

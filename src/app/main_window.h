@@ -19,6 +19,7 @@
 #include "calc/calc_record.h"
 #include "calc/ui/fee_pages.h"
 #include "gui/hi.h"
+#include "gui/window_drag.h"
 
 class QAction;
 class QCheckBox;
@@ -188,8 +189,7 @@ private:
     bool targetHit_ = false;
     bool exiting_ = false;
     bool firstShown_ = false;
-    bool dragging_ = false;  // moving by hand where the system move is not offered
-    QPoint dragOffset_;
+    WindowDragger dragger_;
     bool tracedShown_ = false;
     int secondStepRuns_ = 0;
     double storedDate_ = 0;

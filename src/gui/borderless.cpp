@@ -137,27 +137,15 @@ void BorderlessWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void BorderlessWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || isMaximized()) {
-        QDialog::mousePressEvent(e);
-        return;
-    }
-    // The window manager moves the window when it can; otherwise we follow the mouse.
-    QWindow* handle = windowHandle();
-    if (handle && handle->startSystemMove()) return;
-    dragging_ = true;
-    dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (!dragger_.Press(this, e)) QDialog::mousePressEvent(e);
 }
 
 void BorderlessWindow::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
-        move(e->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
-    QDialog::mouseMoveEvent(e);
+    if (!dragger_.Move(this, e)) QDialog::mouseMoveEvent(e);
 }
 
 void BorderlessWindow::mouseReleaseEvent(QMouseEvent* e) {
-    dragging_ = false;
+    dragger_.Release();
     QDialog::mouseReleaseEvent(e);
 }
 

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "gui/window_drag.h"
+
 namespace tolvan {
 
 class TResizeManager;
@@ -87,8 +89,7 @@ private:
     bool takesKeys_ = true;
     bool keysOnlyWhileFocused_ = false;
     bool doubleClickMaximizes_ = false;
-    bool dragging_ = false;  // moving by hand where the system move is not offered
-    QPoint dragOffset_;
+    WindowDragger dragger_;
 };
 
 }  // namespace tolvan
