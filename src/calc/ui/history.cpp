@@ -463,17 +463,16 @@ void TFrmHistory::HygDataCellEdited(int col, int row, const QString& text) {
             r.Code = CleanField(text, 10);
             break;
         case 4:
-            r.HopePrice = ParseInt32(CleanMoneyText(value)).value_or(0);
-            break;
         case 16:
-            r.BuyPrice = ParseInt32(CleanMoneyText(value)).value_or(0);
-            break;
         case 19:
-            r.BuyFeeWon = ParseInt32(CleanMoneyText(value)).value_or(0);
+        case 21: {
+            int32_t& field = col == 4    ? r.HopePrice
+                             : col == 16 ? r.BuyPrice
+                             : col == 19 ? r.BuyFeeWon
+                                         : r.SellFeeWon;
+            field = ParseWon(value);
             break;
-        case 21:
-            r.SellFeeWon = ParseInt32(CleanMoneyText(value)).value_or(0);
-            break;
+        }
         case 17:
             r.Quantity = ParseInt32(CleanMoneyText(value)).value_or(1);
             break;
