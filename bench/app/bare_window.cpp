@@ -1,9 +1,12 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets program that shows one
 // window of the main window's size and says when it is first painted. Built a second
-// time with the web engine linked, to show what linking it alone costs.
+// time with the web engine linked, to show what linking it alone costs, and a third time
+// drawing one line of Korean text, to show what the font database costs any program
+// that shows text.
 #include <cstdio>
 
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 #ifdef WITH_WEBENGINE
 #include <QWebEngineView>
@@ -14,6 +17,14 @@ namespace {
 class Window : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
+#ifdef WITH_TEXT
+        QPainter p(this);
+        QFont font;
+        font.setFamilies({QString::fromUtf8("맑은 고딕"), QStringLiteral("Noto Sans CJK KR")});
+        font.setPixelSize(12);
+        p.setFont(font);
+        p.drawText(32, 20, QString::fromUtf8("Tolvan 매수단가 수익률"));
+#endif
         if (said_) return;
         said_ = true;
         std::puts("shown");

@@ -80,6 +80,10 @@ void BM_BareWindowWebEngineLinked(benchmark::State& state) {
     Run(state, "bare+webengine", {TOLVAN_BARE_WEBENGINE_BIN});
 }
 
+void BM_BareWindowWithText(benchmark::State& state) {
+    Run(state, "bare+text", {TOLVAN_BARE_TEXT_BIN});
+}
+
 void BM_TolvanMainWindow(benchmark::State& state) {
     Run(state, "tolvan", {TOLVAN_BIN, "--home", home});
 }
@@ -91,6 +95,12 @@ BENCHMARK(BM_BareWindow)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindowWebEngineLinked)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWindowWithText)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(20)
@@ -132,6 +142,13 @@ int main(int argc, char** argv) {
             "median start to shown: bare %.1f ms, tolvan %.1f ms, ratio %.2f "
             "(target at most 1.5), %zu runs each\n",
             bare, tolvan, tolvan / bare, samples["tolvan"].size());
+        if (!samples["bare+text"].empty()) {
+            double text = Median(samples["bare+text"]);
+            std::printf(
+                "bare drawing one line of Korean text: %.1f ms, ratio %.2f; tolvan "
+                "against it: %.2f\n",
+                text, text / bare, tolvan / text);
+        }
         if (!samples["bare+webengine"].empty()) {
             double linked = Median(samples["bare+webengine"]);
             std::printf(
