@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFile>
+#include <QImageReader>
 #include <QMovie>
 #include <QResource>
 
@@ -102,7 +103,14 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& targe
 void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target) {
     auto path = ItemPath(kind, name);
     if (!path) return;
-    QIcon loaded(*path);
+    // The format is named: the items have no file suffix, and probing would load every
+    // image plugin at start.
+    QIcon loaded;
+    QImageReader reader(*path, FormatOf(kind));
+    do {
+        QImage image = reader.read();
+        if (!image.isNull()) loaded.addPixmap(QPixmap::fromImage(std::move(image)));
+    } while (reader.jumpToNextImage());
     if (loaded.isNull() || loaded.availableSizes().isEmpty()) NotFound(name);
     target = loaded;
 }
@@ -111,6 +119,7 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QMovie& target
     auto path = ItemPath(kind, name);
     if (!path) return;
     target.stop();
+    target.setFormat(FormatOf(kind));
     target.setFileName(*path);
     if (!target.isValid()) NotFound(name);
     target.start();
