@@ -19,23 +19,12 @@
 namespace tolvan {
 namespace {
 
+using test::ClosedPortUrl;
 using test::RunCli;
 using test::TempFolder;
 
 std::string U8(std::u8string_view s) {
     return std::string(s.begin(), s.end());
-}
-
-std::string ClosedPortUrl() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
 }
 
 TEST(CliCipher, ProtectAndUnprotectRoundTrip) {

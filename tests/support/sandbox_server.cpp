@@ -1,5 +1,11 @@
 #include "sandbox_server.h"
 
+#include <sys/socket.h>
+
+#include <netinet/in.h>
+
+#include <arpa/inet.h>
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -402,6 +408,18 @@ std::string SandboxServer::RequestsJson(const std::string& path) const {
 
 std::vector<SandboxRequest> SandboxServer::Requests(const std::string& path) const {
     return ParseSandboxRequests(RequestsJson(path));
+}
+
+std::string ClosedPortUrl() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
 }
 
 }  // namespace tolvan::test

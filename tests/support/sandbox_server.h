@@ -72,4 +72,7 @@ std::vector<SandboxRequest> ParseSandboxRequests(const std::string& json);
 
 std::string UrlEncode(const std::string& text);
 
+// An address on 127.0.0.1 whose port nothing listens on.
+std::string ClosedPortUrl();
+
 }  // namespace tolvan::test

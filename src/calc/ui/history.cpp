@@ -68,27 +68,6 @@ void SortByTime(CalcHistory& rows) {
     });
 }
 
-double SortKey(const TCalcRecord& r, int col) {
-    switch (col) {
-        case 4:
-            return r.HopePrice;
-        case 6:
-            return r.YieldRate;
-        case 8:
-            return r.Profit;
-        case 9:
-            return r.NetBuyAmount;
-        case 12:
-            return r.NetSellAmount;
-        case 16:
-            return r.BuyPrice;
-        case 17:
-            return r.Quantity;
-        default:
-            return 0;
-    }
-}
-
 // The narrowest each column gets; text columns grow to their contents.
 const int kColumnWidths[TFrmHistory::ColCount] = {26, 90, 58, 24, 70, 24, 64, 24, 70, 76, 70, 70,
                                                   76, 70, 70, 60, 60, 44, 64, 70, 64, 70, 56};
@@ -520,7 +499,7 @@ void TFrmHistory::HygDataFixedCellClick(int col, int row) {
     } else {
         std::stable_sort(rows_.begin(), rows_.end(),
                          [col, dir](const TCalcRecord& a, const TCalcRecord& b) {
-                             return SortKey(a, col) * dir < SortKey(b, col) * dir;
+                             return ColumnValue(a, col) * dir < ColumnValue(b, col) * dir;
                          });
     }
     sortDirection_[static_cast<std::size_t>(col)] = -dir;
