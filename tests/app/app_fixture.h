@@ -20,12 +20,9 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "gui/sound.h"
+#include "fixtures.h"
 
 namespace tolvan::test {
-
-inline QString U(std::u8string_view utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), qsizetype(utf8.size()));
-}
 
 class FakeShutdown : public ShutdownService {
 public:

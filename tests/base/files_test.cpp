@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "base/ids.h"
-#include "temp_folder.h"
+#include "fixtures.h"
 
 namespace tolvan {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/cipher.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "temp_folder.h"
+#include "fixtures.h"
 
 namespace tolvan {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "temp_folder.h"
+#include "fixtures.h"
 
 namespace tolvan {
 namespace {

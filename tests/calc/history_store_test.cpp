@@ -7,7 +7,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "calc/temp_home.h"
+#include "fixtures.h"
 
 namespace tolvan {
 

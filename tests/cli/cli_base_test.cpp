@@ -7,14 +7,12 @@
 
 #include <regex>
 
-#include "../base/temp_folder.h"
+#include "fixtures.h"
 #include "base/cipher.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "cli_runner.h"
-#ifdef TOLVAN_HAVE_SANDBOX
 #include "sandbox_server.h"
-#endif
 
 namespace tolvan {
 namespace {
@@ -178,7 +176,6 @@ TEST(CliNow, LocalClockWhenServiceUnreachable) {
     EXPECT_EQ(lines[1], "Source=local");
 }
 
-#ifdef TOLVAN_HAVE_SANDBOX
 TEST(CliNow, ServerClock) {
     test::SandboxServer server;
     ASSERT_TRUE(server.Set("/program/whattime.php", 200, "20240305 14:07:00"));
@@ -188,7 +185,6 @@ TEST(CliNow, ServerClock) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Now=2024-03-05 14:07:00\nSource=server\n");
 }
-#endif
 
 }  // namespace
 }  // namespace tolvan

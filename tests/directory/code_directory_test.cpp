@@ -4,7 +4,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
-#include "calc/temp_home.h"
+#include "fixtures.h"
 
 namespace tolvan {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/install.h"
 #include "base/text.h"
-#include "calc/temp_home.h"
+#include "fixtures.h"
 #include "directory/code_directory.h"
 #include "sandbox_server.h"
 

@@ -22,16 +22,13 @@
 #include "base/text.h"
 #include "directory/ui/company.h"
 #include "directory/ui/input.h"
+#include "fixtures.h"
 #include "sandbox_server.h"
 
 using namespace tolvan;
+using tolvan::test::U;
 
 namespace {
-
-QString U(std::u8string_view utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
-                             static_cast<qsizetype>(utf8.size()));
-}
 
 std::string C(const QString& text) {
     return FromUtf8(text.toStdString());
@@ -490,4 +487,4 @@ void TestCompany::emptyTabGivesNoChoice() {
 }
 
 QTEST_MAIN(TestCompany)
-#include "tst_company.moc"
+#include "company_test.moc"

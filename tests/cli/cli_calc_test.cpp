@@ -1,13 +1,11 @@
 // calc, tick, history, tab, market and codes of tolvan-cli.
 #include <gtest/gtest.h>
 
-#include "../base/temp_folder.h"
+#include "fixtures.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "cli_runner.h"
-#ifdef TOLVAN_HAVE_SANDBOX
 #include "sandbox_server.h"
-#endif
 
 namespace tolvan {
 namespace {
@@ -211,7 +209,6 @@ TEST(CliDirectory, TabMarketAndCodesFromTheCodeFile) {
     }
 }
 
-#ifdef TOLVAN_HAVE_SANDBOX
 TEST(CliDirectory, CodesFromTheServiceWithoutCodeFile) {
     test::SandboxServer server;
     TempFolder home;
@@ -223,7 +220,6 @@ TEST(CliDirectory, CodesFromTheServiceWithoutCodeFile) {
     EXPECT_GE(SplitLines(r.out).size(), 60u);
     EXPECT_FALSE(FileExists(home / "code.dat"));
 }
-#endif
 
 TEST(CliHistory, RecordsInTheSavedLineForm) {
     TempFolder home;
