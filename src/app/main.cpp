@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "app/main_window.h"
-#include "app/qtext.h"
+#include "gui/qtext.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/install.h"

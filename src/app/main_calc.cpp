@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "app/main_window.h"
-#include "app/qtext.h"
+#include "gui/qtext.h"
 #include "base/format.h"
 #include "calc/history_store.h"
 #include "gui/grid.h"

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
-#include "app/qtext.h"
+#include "gui/qtext.h"
 #include "base/settings.h"
 
 namespace tolvan {

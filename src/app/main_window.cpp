@@ -24,7 +24,7 @@
 #include <QWindow>
 
 #include "app/companion.h"
-#include "app/qtext.h"
+#include "gui/qtext.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/unlock.h"

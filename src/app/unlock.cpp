@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "app/qtext.h"
+#include "gui/qtext.h"
 #include "base/text.h"
 #include "gui/focus_colour.h"
 #include "gui/painting.h"

@@ -309,7 +309,9 @@ void TFrmHi::Arrange() {
     RepaintTitle();
 }
 
-AlertCenter::AlertCenter(AlertHost* host, QObject* parent) : QObject(parent), host_(host) {}
+AlertCenter::AlertCenter(QWidget* owner, BrokerChooser* brokers, const bool* targetHit,
+                         QObject* parent)
+    : QObject(parent), owner_(owner), brokers_(brokers), targetHit_(targetHit) {}
 
 TFrmHi* AlertCenter::SlotWindow(int slot) const {
     if (slot < 0 || slot >= kSlots) return nullptr;
@@ -374,14 +376,14 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     player.Clear();
     bool loaded = false;
     QString hope = SoundPath(QStringLiteral("hope.mp3"));
-    if (host_ && host_->TargetHit() && QFile::exists(hope))
+    if (targetHit_ && *targetHit_ && QFile::exists(hope))
         loaded = player.Load(hope);
     else if (!soundName.isEmpty())
         loaded = player.Load(SoundPath(soundName));
     if (loaded) player.Play();
 
     // 5, 6. The popup and its layout.
-    auto* w = new TFrmHi(host_ ? host_->AlertOwner() : nullptr);
+    auto* w = new TFrmHi(owner_);
     w->SetTag(tag);
     if (!lines.isEmpty()) {
         QString joined;
@@ -397,15 +399,15 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
         for (int i = split.size() - 1; i >= 1; --i)
             if (split[i].contains(QLatin1Char('['))) split.insert(i, QString());
         w->LayoutLines(split, closesByItself);
-    } else if (chooser && host_) {
-        w->LayoutText(text, closesByItself, true, host_->BrokerNames(), host_->BrokerIndex());
+    } else if (chooser && brokers_) {
+        w->LayoutText(text, closesByItself, true, brokers_->BrokerNames(), brokers_->BrokerIndex());
     } else {
         w->LayoutText(text, closesByItself, false);
     }
 
     // 7. Owner and slot.
     w->SetSlot(s);
-    if (host_) w->SetBrokerOpener([host = host_](int index) { host->OpenBrokerSite(index); });
+    if (brokers_) w->SetBrokerOpener([b = brokers_](int index) { b->OpenBrokerSite(index); });
     connect(w, &TFrmHi::childClosed, this, &AlertCenter::childClosed);
     windows_[s] = w;
     texts_[s] = lines.isEmpty() ? text : QString();

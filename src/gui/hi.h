@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "gui/borderless.h"
+#include "gui/services.h"
 
 class QComboBox;
 class QLabel;
@@ -19,18 +20,6 @@ class QPushButton;
 class QSystemTrayIcon;
 
 namespace tolvan {
-
-// What the popups need from the main window.
-class AlertHost {
-public:
-    virtual ~AlertHost() = default;
-    virtual QWidget* AlertOwner() = 0;
-    virtual QStringList BrokerNames() = 0;  // items of the main window's CbSite
-    virtual int BrokerIndex() = 0;          // its selection
-    virtual bool TargetHit() = 0;
-    // Confirming a popup with the chooser: open that firm's host (URL_STOCK line).
-    virtual void OpenBrokerSite(int index) = 0;
-};
 
 class TFrmHi : public BorderlessWindow {
     Q_OBJECT
@@ -105,14 +94,17 @@ private:
 };
 
 // The alert popups of the run: ShowAlert and the 30 slots.
-class AlertCenter : public QObject {
+class AlertCenter : public QObject, public Alerts {
     Q_OBJECT
 public:
     static constexpr int kSlots = 30;
-    explicit AlertCenter(AlertHost* host, QObject* parent = nullptr);
+    // owner: the popups' owner; brokers: the chooser shown in popups and opened on their
+    // confirm; targetHit: the flag that picks the hope-price sound. Either may be null.
+    AlertCenter(QWidget* owner, BrokerChooser* brokers, const bool* targetHit,
+                QObject* parent = nullptr);
 
     void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
-                   const QString& sound, int tag);
+                   const QString& sound, int tag) override;
     TFrmHi* SlotWindow(int slot) const;
     QString SlotText(int slot) const;
     int AlertCount() const { return alertCount_; }
@@ -126,7 +118,9 @@ signals:
     void childClosed(int slot, int tag);
 
 private:
-    AlertHost* host_;
+    QPointer<QWidget> owner_;
+    BrokerChooser* brokers_;
+    const bool* targetHit_;
     std::array<QPointer<TFrmHi>, kSlots> windows_{};
     std::array<QString, kSlots> texts_{};
     int alertCount_ = 0;
@@ -134,12 +128,12 @@ private:
 };
 
 // SetBusy: the tray icon's busy animation and balloons.
-class BusyIndicator : public QObject {
+class BusyIndicator : public QObject, public BusyState {
     Q_OBJECT
 public:
     BusyIndicator(QSystemTrayIcon* tray, QIcon normal, QList<QIcon> busy,
                   QObject* parent = nullptr);
-    void SetBusy(bool busy, const QString& text, bool stopSound);
+    void SetBusy(bool busy, const QString& text, bool stopSound) override;
     bool IsBusy() const { return timer_.isActive(); }
     bool BalloonShown() const { return balloonShown_; }
     void HideBalloon();

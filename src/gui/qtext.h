@@ -1,4 +1,5 @@
-// Korean literals of the source (UTF-8) and CP949 model text at the Qt edge.
+// Text at the Qt edge: Korean literals of the source (UTF-8) and the code-page-949
+// bytes that models and files hold.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace tolvan {
 
+// Q(u8"현재가") for a QString; K(u8"현재가") (base/text.h) for CP949 bytes.
 inline QString Q(std::u8string_view utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), qsizetype(utf8.size()));
 }

@@ -1,0 +1,86 @@
+#include "gui/dialogs.h"
+
+#include <QMessageBox>
+
+#include "gui/hi.h"
+
+namespace tolvan {
+
+namespace {
+
+BoxScript*& CurrentScript() {
+    static BoxScript* script = nullptr;
+    return script;
+}
+
+BoxAnswer Show(QWidget* owner, BoxKind kind, const QString& text, const QString& caption) {
+    if (BoxScript* script = BoxScript::Current()) return script->Take({kind, caption, text});
+    if (kind == BoxKind::Question) {
+        QMessageBox box(QMessageBox::Information, caption, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.setDefaultButton(QMessageBox::Yes);
+        switch (box.exec()) {
+            case QMessageBox::Yes:
+                return BoxAnswer::Yes;
+            case QMessageBox::No:
+                return BoxAnswer::No;
+            default:
+                return BoxAnswer::Cancel;
+        }
+    }
+    QMessageBox box(kind == BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                    caption, text, QMessageBox::Ok, owner);
+    box.exec();
+    return BoxAnswer::Ok;
+}
+
+}  // namespace
+
+void WarnBox(QWidget* owner, const QString& text, const QString& caption) {
+    Show(owner, BoxKind::Warning, text, caption);
+}
+
+void InfoBox(QWidget* owner, const QString& text, const QString& caption) {
+    Show(owner, BoxKind::Information, text, caption);
+}
+
+BoxAnswer AskBox(QWidget* owner, const QString& text, const QString& caption) {
+    return Show(owner, BoxKind::Question, text, caption);
+}
+
+void NoticeBox(QWidget* owner, const QString& text) {
+    if (BoxScript* script = BoxScript::Current()) {
+        script->Take({BoxKind::Information, {}, text, true});
+        return;
+    }
+    ShowNotice(owner, text);
+}
+
+BoxScript::BoxScript() : previous_(CurrentScript()) {
+    CurrentScript() = this;
+}
+
+BoxScript::~BoxScript() {
+    CurrentScript() = previous_;
+}
+
+BoxScript* BoxScript::Current() {
+    return CurrentScript();
+}
+
+QStringList BoxScript::Texts() const {
+    QStringList texts;
+    for (const BoxRecord& r : shown_) texts << r.text;
+    return texts;
+}
+
+BoxAnswer BoxScript::Take(const BoxRecord& record) {
+    shown_ << record;
+    if (record.kind != BoxKind::Question) return BoxAnswer::Ok;
+    if (answers_.empty()) return BoxAnswer::Cancel;
+    BoxAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+}  // namespace tolvan
