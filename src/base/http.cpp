@@ -19,9 +19,22 @@ void GlobalInit() {
     (void)done;
 }
 
+// The body as it arrives, refused as soon as it passes the cap (never held whole).
+struct Sink {
+    std::string* body;
+    int64_t maxBytes;
+    bool tooLarge = false;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    if (static_cast<int64_t>(sink->body->size() + n) > sink->maxBytes) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    sink->body->append(data, n);
+    return n;
 }
 
 bool IsAlnum(unsigned char c) {
@@ -37,20 +50,25 @@ HttpResult Perform(const std::string& url, const std::string& userAgent, const s
         result.error = "curl_easy_init failed";
         return result;
     }
-    const InstallConfig& install = Install();
+    // Taken once, so a request on a worker thread keeps one set of limits throughout.
+    const long connectTimeout = Install().httpConnectTimeout;
+    const long timeout = Install().httpTimeout;
+    Sink sink{&result.body, Install().httpMaxBytes};
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, install.httpConnectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, install.httpTimeout);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+    // A declared length past the cap is refused before any of the body comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (body) {
         headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
         headers = curl_slist_append(headers, "Expect:");
@@ -60,7 +78,9 @@ HttpResult Perform(const std::string& url, const std::string& userAgent, const s
     }
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-    if (code != CURLE_OK) {
+    if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.error = "reply larger than " + std::to_string(sink.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
         result.error = curl_easy_strerror(code);
     } else if (result.status < 200 || result.status > 299) {
         result.error = "HTTP status " + std::to_string(result.status);

@@ -1,5 +1,7 @@
 // Web access over libcurl: blocking, one handle per request, no cookies, redirects
-// followed, time limits from install.ini.
+// followed, time limits and a reply size cap (httpMaxBytes) from install.ini. Every
+// function may be called from several threads at once: nothing is shared between
+// requests but libcurl's one-time global set-up.
 #pragma once
 
 #include <string>
@@ -25,7 +27,7 @@ struct HttpResult {
     bool ok = false;  // transfer completed with a 2xx status
     long status = 0;
     std::string body;   // bytes as received
-    std::string error;  // curl's text when !ok
+    std::string error;  // curl's text when !ok, or "reply larger than N bytes"
 };
 // GET with the given User-Agent (pageUserAgent when empty).
 HttpResult HttpGet(const std::string& url, const std::string& userAgent = {});

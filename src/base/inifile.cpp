@@ -70,7 +70,7 @@ std::string OneLine(std::string_view value) {
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
 std::vector<std::string> IniFile::Load() const {
     std::vector<std::string> lines;
@@ -115,7 +115,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(line);
     }
-    return WriteLines(path_, lines);
+    return WriteLines(path_, lines, access_);
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -7,11 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
+
 namespace tolvan {
 
 class IniFile {
 public:
-    explicit IniFile(std::string path);
+    // `access` applies when a write creates the file (OwnerOnly for mervok.ini, which
+    // holds the messaging account).
+    explicit IniFile(std::string path, FileAccess access = FileAccess::Default);
 
     const std::string& Path() const { return path_; }
 
@@ -35,6 +39,7 @@ public:
 private:
     std::vector<std::string> Load() const;
     std::string path_;
+    FileAccess access_;
 };
 
 }  // namespace tolvan

@@ -1,6 +1,8 @@
 #include "install.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "inifile.h"
 #include "text.h"
@@ -29,6 +31,15 @@ std::vector<std::string> SplitBars(const std::string& text) {
 std::string HostOnly(std::string host) {
     while (!host.empty() && host.back() == '/') host.pop_back();
     return host;
+}
+
+// Digits with an optional sign, up to 64 bits (32 bits would cap it at 2 GB).
+std::optional<int64_t> ParseByteCount(const std::string& text) {
+    std::string t = Trim(text);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return v;
 }
 
 InstallConfig& Current() {
@@ -73,6 +84,7 @@ InstallConfig DefaultInstallConfig() {
     c.address.downloadPage = c.serviceHost + "/download/address.html";
     c.httpConnectTimeout = 10;
     c.httpTimeout = 30;
+    c.httpMaxBytes = 33554432;
     return c;
 }
 
@@ -121,6 +133,9 @@ InstallConfig LoadInstallConfig(const std::string& programFolder) {
     if (connect >= 0) c.httpConnectTimeout = connect;
     int total = ini.ReadInteger(kSection, "httpTimeout", -1);
     if (total >= 0) c.httpTimeout = total;
+    // A reply is never unlimited: 0, a negative value or no number takes the default.
+    if (auto cap = ParseByteCount(ini.ReadString(kSection, "httpMaxBytes")); cap && *cap > 0)
+        c.httpMaxBytes = *cap;
     return c;
 }
 

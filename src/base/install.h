@@ -1,6 +1,7 @@
 // Installation settings: install.ini in the program folder, section "Install".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ struct InstallConfig {
     std::vector<std::string> feeFirmHosts;  // the two recognised broker hosts
     CompanionProgram bank;
     CompanionProgram address;
-    long httpConnectTimeout = 10;  // seconds
-    long httpTimeout = 30;         // seconds
+    long httpConnectTimeout = 10;     // seconds
+    long httpTimeout = 30;            // seconds
+    int64_t httpMaxBytes = 33554432;  // a larger reply is a failed request
 };
 
 // The built-in defaults alone.

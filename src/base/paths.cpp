@@ -1,8 +1,11 @@
 #include "paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "files.h"
@@ -39,12 +42,22 @@ std::string& ExecutableFolderRef() {
     return folder;
 }
 
+// Through a temporary file and a rename, so a full disk never leaves a cut sound.
 void CopyMissingSounds(const std::string& from, const std::string& to) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(from, ec)) {
         if (!entry.is_regular_file(ec)) continue;
-        fs::path target = fs::path(to) / entry.path().filename();
-        if (!fs::exists(target, ec)) fs::copy_file(entry.path(), target, ec);
+        std::string target = to + "/" + entry.path().filename().string();
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) {
+            // A link or a non-empty file is the user's; an empty one is a failed copy.
+            if (!S_ISREG(st.st_mode) || st.st_size > 0) continue;
+        } else if (errno != ENOENT) {
+            continue;
+        }
+        std::string bytes;
+        if (ReadFileBytes(entry.path().string(), bytes) && !bytes.empty())
+            WriteFileAtomic(target, bytes);
     }
 }
 
@@ -65,13 +78,47 @@ std::string ResolveProgramFolder(const std::optional<std::string>& home,
     return WithSlash(data) + "tolvan/";
 }
 
-void SetProgramFolder(const std::string& folder, const std::string& executableFolder) {
+std::string ProgramFolderProblem(const std::string& folder, FolderSetup setup) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {};
+        return "the program folder " + path + " is not a folder";
+    }
+    if (setup == FolderSetup::Prepare) {
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        if (DirectoryExists(path)) return {};
+        return "the program folder " + path + " cannot be created" +
+               (ec ? ": " + ec.message() : std::string());
+    }
+    // Read-only: fine when it could be made, that is when the nearest existing folder
+    // above it is a folder.
+    if (errno != ENOENT) return "the program folder " + path + ": " + std::strerror(errno);
+    fs::path up = fs::path(path).parent_path();
+    for (; !up.empty(); up = up.parent_path()) {
+        if (::stat(up.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return {};
+            return "the program folder " + path + " cannot be created: " + up.string() +
+                   " is not a folder";
+        }
+        if (errno != ENOENT) return "the program folder " + path + ": " + std::strerror(errno);
+        if (up == up.parent_path()) break;
+    }
+    return {};
+}
+
+void SetProgramFolder(const std::string& folder, const std::string& executableFolder,
+                      FolderSetup setup) {
     ProgramFolderRef() = WithSlash(folder);
     ExecutableFolderRef() =
         executableFolder.empty() ? CurrentExecutableFolder() : WithSlash(executableFolder);
+    if (setup == FolderSetup::ReadOnly) return;
     const std::string& home = ProgramFolderRef();
     EnsureDirectory(home);
     for (const char* sub : {"trade", "diary", "schedule", "sound"}) EnsureDirectory(home + sub);
+    RemoveStaleTemporaryFiles(home);
     std::error_code ec;
     std::string installSounds = ExecutableFolderRef() + "sound";
     if (DirectoryExists(installSounds) && !fs::equivalent(installSounds, home + "sound", ec))

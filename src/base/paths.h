@@ -11,9 +11,24 @@ namespace tolvan {
 std::string ResolveProgramFolder(const std::optional<std::string>& home,
                                  const std::string& executableFolder);
 
-// Sets the process-wide program folder, creates trade/, diary/, schedule/ and sound/,
-// and copies missing sound files from the install's sound folder when it differs.
-void SetProgramFolder(const std::string& folder, const std::string& executableFolder = {});
+enum class FolderSetup {
+    Prepare,   // create the sub-folders, copy the sounds, remove stale temporary files
+    ReadOnly,  // for commands that only read: nothing is created or changed
+};
+
+// Why `folder` cannot serve as the program folder (it, or a folder above it, is not a
+// folder, or it cannot be created), or empty when it can. With Prepare the folder is
+// created here; with ReadOnly nothing is made and a missing folder that could be made
+// is fine. The text is English and names the folder.
+std::string ProgramFolderProblem(const std::string& folder,
+                                 FolderSetup setup = FolderSetup::Prepare);
+
+// Sets the process-wide program folder. With Prepare it also creates trade/, diary/,
+// schedule/ and sound/, copies the install's sound files that are missing there or
+// empty (a non-empty file there is the user's and is kept), and removes temporary files
+// that writes killed half-way left in the folder and its sub-folders.
+void SetProgramFolder(const std::string& folder, const std::string& executableFolder = {},
+                      FolderSetup setup = FolderSetup::Prepare);
 const std::string& ProgramFolder();     // ends with '/'
 const std::string& ExecutableFolder();  // ends with '/'
 

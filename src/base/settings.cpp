@@ -7,45 +7,17 @@ namespace tolvan {
 
 namespace {
 
-constexpr const char* kLogin = "Login";
-constexpr const char* kEnvironment = "Environment";
+constexpr SettingKey kAllKeys[] = {
+    setting::kPush,          setting::kPushId,      setting::kPushPasswd, setting::kCellPhone,
+    setting::kRefreshPeriod, setting::kSound,       setting::kAutoPlay,   setting::kSongIndex,
+    setting::kSongList,      setting::kBuyPrice,    setting::kCount,      setting::kBuyFeeRate,
+    setting::kBuyFeeBase,    setting::kSellFeeBase, setting::kTaxRate,    setting::kAgentIndex,
+    setting::kMoveIndex,     setting::kSimpleW,     setting::kSimpleH,    setting::kSimplePos,
+    setting::kSimpleGrade,
+};
 
-}  // namespace
-
-AppSettings& Settings() {
-    static AppSettings settings;
-    return settings;
-}
-
-MessagingAccount& Account() {
-    static MessagingAccount account;
-    return account;
-}
-
-IniFile SettingsFile() {
-    if (Settings().settingsPath.empty()) Settings().settingsPath = ProgramFolder() + "mervok.ini";
-    return IniFile(Settings().settingsPath);
-}
-
-void LoadSettings() {
-    AppSettings& s = Settings();
-    s.settingsPath = ProgramFolder() + "mervok.ini";
-    IniFile ini(s.settingsPath);
-    MessagingAccount& a = Account();
-    a.pushOn = ini.ReadBool(kLogin, "bPush", true);
-    a.serviceId = ini.ReadProtected(kLogin, "PushId");
-    a.password = ini.ReadProtected(kLogin, "PushPasswd");
-    a.cellPhone = ini.ReadProtected(kLogin, "CellPhone");
-    s.songIndex = ini.ReadInteger(kEnvironment, "SongIndex", 0);
-    s.refreshPeriod = ini.ReadInteger(kEnvironment, "RefreshPeriod", 1);
-    s.soundOn = ini.ReadBool(kEnvironment, "bSound", true);
-    s.autoPlay = ini.ReadBool(kEnvironment, "AutoPlay", true);
-    s.songList = ini.ReadString(kEnvironment, "SongList");
-}
-
-std::string ReadSetting(std::string_view section, std::string_view key, SettingKind kind,
-                        std::string_view def) {
-    IniFile ini = SettingsFile();
+std::string ReadFrom(const IniFile& ini, std::string_view section, std::string_view key,
+                     SettingKind kind, std::string_view def) {
     switch (kind) {
         case SettingKind::Text:
             return ini.ReadString(section, key, def);
@@ -60,6 +32,56 @@ std::string ReadSetting(std::string_view section, std::string_view key, SettingK
             return ini.ReadProtected(section, key);
     }
     return std::string(def);
+}
+
+std::string ReadFrom(const IniFile& ini, const SettingKey& k) {
+    return ReadFrom(ini, k.section, k.key, k.kind, k.def);
+}
+
+int IntFrom(const SettingKey& k, const std::string& value) {
+    return ParseInt32(value).value_or(ParseInt32(k.def).value_or(0));
+}
+
+}  // namespace
+
+std::span<const SettingKey> SettingKeys() {
+    return kAllKeys;
+}
+
+AppSettings& Settings() {
+    static AppSettings settings;
+    return settings;
+}
+
+MessagingAccount& Account() {
+    static MessagingAccount account;
+    return account;
+}
+
+IniFile SettingsFile() {
+    if (Settings().settingsPath.empty()) Settings().settingsPath = ProgramFolder() + "mervok.ini";
+    return IniFile(Settings().settingsPath, FileAccess::OwnerOnly);
+}
+
+void LoadSettings() {
+    AppSettings& s = Settings();
+    s.settingsPath = ProgramFolder() + "mervok.ini";
+    IniFile ini = SettingsFile();
+    MessagingAccount& a = Account();
+    a.pushOn = ReadFrom(ini, setting::kPush) == "1";
+    a.serviceId = ReadFrom(ini, setting::kPushId);
+    a.password = ReadFrom(ini, setting::kPushPasswd);
+    a.cellPhone = ReadFrom(ini, setting::kCellPhone);
+    s.songIndex = IntFrom(setting::kSongIndex, ReadFrom(ini, setting::kSongIndex));
+    s.refreshPeriod = IntFrom(setting::kRefreshPeriod, ReadFrom(ini, setting::kRefreshPeriod));
+    s.soundOn = ReadFrom(ini, setting::kSound) == "1";
+    s.autoPlay = ReadFrom(ini, setting::kAutoPlay) == "1";
+    s.songList = ReadFrom(ini, setting::kSongList);
+}
+
+std::string ReadSetting(std::string_view section, std::string_view key, SettingKind kind,
+                        std::string_view def) {
+    return ReadFrom(SettingsFile(), section, key, kind, def);
 }
 
 bool WriteSetting(std::string_view section, std::string_view key, SettingKind kind,
@@ -79,26 +101,56 @@ bool WriteSetting(std::string_view section, std::string_view key, SettingKind ki
     return false;
 }
 
-void WriteSettingsAtExit(const ExitValues& values) {
+std::string ReadSetting(const SettingKey& key) {
+    return ReadFrom(SettingsFile(), key);
+}
+
+int ReadIntSetting(const SettingKey& key) {
+    return IntFrom(key, ReadSetting(key));
+}
+
+bool ReadBoolSetting(const SettingKey& key) {
+    return IntFrom(key, ReadSetting(key)) != 0;
+}
+
+bool WriteSetting(const SettingKey& key, std::string_view value) {
+    return WriteSetting(key.section, key.key, key.kind, value);
+}
+
+bool WriteIntSetting(const SettingKey& key, int value) {
+    return WriteSetting(key, std::to_string(value));
+}
+
+bool WriteBoolSetting(const SettingKey& key, bool value) {
+    return WriteSetting(key, value ? "1" : "0");
+}
+
+bool WriteSettingsAtExit(const ExitValues& values) {
     IniFile ini = SettingsFile();
     const AppSettings& s = Settings();
     Settings().songIndex = values.songIndex;
-    ini.WriteBool(kLogin, "bPUSH", Account().pushOn);
-    auto field = [&](const char* key, const std::string& text) {
-        // An emptied field keeps what was stored before.
-        if (!text.empty()) ini.WriteString(kEnvironment, key, text);
+    bool ok = true;
+    auto write = [&](const SettingKey& k, const std::string& text) {
+        ok = ini.WriteString(k.section, k.key, text) && ok;
     };
-    field("BuyPrice", values.buyPrice);
-    field("Count", values.count);
-    field("BuyFeeRate", values.buyFeeRate);
-    field("BuyFeeBase", values.buyFeeBase);
-    field("SellFeeBase", values.sellFeeRate);
-    field("TaxRate", values.taxRate);
-    ini.WriteInteger(kEnvironment, "AgentIndex", values.agentIndex);
-    ini.WriteInteger(kEnvironment, "SongIndex", values.songIndex);
-    ini.WriteBool(kEnvironment, "bSound", s.soundOn);
-    ini.WriteBool(kEnvironment, "AutoPlay", s.autoPlay);
-    ini.WriteString(kEnvironment, "SongList", s.songList);
+    // The same key as bPush: names match without regard to case.
+    ok = ini.WriteBool(setting::kPush.section, "bPUSH", Account().pushOn) && ok;
+    auto field = [&](const SettingKey& k, const std::string& text) {
+        // An emptied field keeps what was stored before.
+        if (!text.empty()) write(k, text);
+    };
+    field(setting::kBuyPrice, values.buyPrice);
+    field(setting::kCount, values.count);
+    field(setting::kBuyFeeRate, values.buyFeeRate);
+    field(setting::kBuyFeeBase, values.buyFeeBase);
+    field(setting::kSellFeeBase, values.sellFeeRate);
+    field(setting::kTaxRate, values.taxRate);
+    write(setting::kAgentIndex, std::to_string(values.agentIndex));
+    write(setting::kSongIndex, std::to_string(values.songIndex));
+    write(setting::kSound, s.soundOn ? "1" : "0");
+    write(setting::kAutoPlay, s.autoPlay ? "1" : "0");
+    write(setting::kSongList, s.songList);
+    return ok;
 }
 
 }  // namespace tolvan

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/format.h"
+#include "base/settings.h"
 #include "base/text.h"
 
 namespace tolvan {
@@ -60,6 +61,14 @@ const std::string& SellTooLarge() {
     return text;
 }
 
+// Digits alone after the money cleaning, too many for 32 bits. A text with a decimal
+// point reads as 0 (as the panel reads it) and is not refused here.
+bool WholeNumberTooLarge(std::string_view text) {
+    std::string digits = CleanMoneyText(text);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    return !ParseInt32(digits);
+}
+
 }  // namespace
 
 int32_t ReadCalcInteger(std::string_view text) {
@@ -78,6 +87,46 @@ void ReadCalcInputs(const CalcInputTexts& t, TCalcRecord& r) {
     r.SellFeePct = ReadCalcDecimal(t.sellFeePct);
     r.SellFeeWon = ReadCalcInteger(t.sellFeeWon);
     r.TaxPct = ReadCalcDecimal(t.taxPct);
+}
+
+void SetDefaultFees(TCalcRecord& r) {
+    r.BuyFeePct = ReadCalcDecimal(kDefaultBuyFeePct);
+    r.BuyFeeWon = ReadCalcInteger(kDefaultFixedFee);
+    r.SellFeePct = ReadCalcDecimal(kDefaultSellFeePct);
+    r.SellFeeWon = ReadCalcInteger(kDefaultFixedFee);
+    r.TaxPct = ReadCalcDecimal(kDefaultTaxPct);
+}
+
+CalcInputCheck CheckCalcInputs(const CalcInputTexts& t, std::string_view hopePrice) {
+    // `name` carries its particle: every whole-number field's name ends in a vowel.
+    auto whole = [](std::string_view text, CalcField field,
+                    std::u8string_view name) -> CalcInputCheck {
+        if (!WholeNumberTooLarge(text)) return {};
+        return {field, K(name) + K(u8"는 2,147,483,647 이하로 입력해주세요.")};
+    };
+    auto rate = [](std::string_view text, CalcField field,
+                   std::u8string_view nameWithParticle) -> CalcInputCheck {
+        double v = ReadCalcDecimal(text);
+        if (v >= 0 && v <= 100) return {};
+        return {field, K(nameWithParticle) + K(u8" 0에서 100 사이로 입력해주세요.")};
+    };
+    for (auto check : {
+             whole(t.buyPrice, CalcField::BuyPrice, u8"매수단가"),
+             whole(t.quantity, CalcField::Quantity, u8"갯수"),
+             rate(t.buyFeePct, CalcField::BuyFeePct, u8"매수 수수료(%)는"),
+             whole(t.buyFeeWon, CalcField::BuyFeeWon, u8"매수 기본수수료"),
+             rate(t.sellFeePct, CalcField::SellFeePct, u8"매도 수수료(%)는"),
+             whole(t.sellFeeWon, CalcField::SellFeeWon, u8"매도 기본수수료"),
+             rate(t.taxPct, CalcField::TaxPct, u8"세금(%)은"),
+             whole(hopePrice, CalcField::HopePrice, u8"희망가"),
+         }) {
+        if (check.field != CalcField::None) return check;
+    }
+    return {};
+}
+
+std::string CalcInputProblem(const CalcInputTexts& texts, std::string_view hopePrice) {
+    return CheckCalcInputs(texts, hopePrice).message;
 }
 
 double RoundHalfEven(double v) {
@@ -129,6 +178,9 @@ std::string HopePriceProblem(const TCalcRecord& r) {
     if (!FitsAmount(Product(r.BuyPrice, r.Quantity))) return BuyTooLarge();
     if (SellDivisor(r) == 0)
         return K(u8"매도 수수료와 세금의 합이 100%라 희망가를 계산할 수 없습니다.");
+    // Past 100 % the divisor turns negative and so would the price.
+    if (SellDivisor(r) < 0)
+        return K(u8"매도 수수료와 세금의 합이 100%를 넘어 희망가를 계산할 수 없습니다.");
     TCalcRecord probe = r;
     ComputeHopePrice(probe);
     // Rates just short of 100 % give a price past any amount the record can hold.

@@ -51,6 +51,34 @@ double ReadCalcDecimal(std::string_view text);
 // Fills BuyPrice, Quantity and the fee and tax fields.
 void ReadCalcInputs(const CalcInputTexts& texts, TCalcRecord& r);
 
+// The calculator's initial fee and tax rates (base/settings.h names them once) into
+// BuyFeePct, SellFeePct and TaxPct; the fixed fees become 0.
+void SetDefaultFees(TCalcRecord& r);
+
+// The panel's edits that CheckCalcInputs can refuse.
+enum class CalcField {
+    None,
+    BuyPrice,
+    Quantity,
+    BuyFeePct,
+    BuyFeeWon,
+    SellFeePct,
+    SellFeeWon,
+    TaxPct,
+    HopePrice
+};
+struct CalcInputCheck {
+    CalcField field = CalcField::None;
+    std::string message;  // CP949, shown with caption "Tolvan" as a warning; empty when fine
+};
+// Refuses a rate outside 0-100 % and a whole number that does not fit in 32 bits after
+// the money cleaning, in the order of the panel's edits, with a message naming the field.
+// What the cleaning accepts otherwise stays accepted (a text that is no number still
+// reads as 0). `hopePrice` is checked only when not empty.
+CalcInputCheck CheckCalcInputs(const CalcInputTexts& texts, std::string_view hopePrice = {});
+// The message of CheckCalcInputs alone.
+std::string CalcInputProblem(const CalcInputTexts& texts, std::string_view hopePrice = {});
+
 // Why a calculation has no value (division by zero); empty when it can be computed.
 // Texts in CP949, shown with caption "Tolvan" as a warning.
 std::string YieldProblem(const TCalcRecord& r);
