@@ -1,0 +1,40 @@
+// The finance portal's quote page: the request and the parse of its summary list.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "diary/trade_store.h"
+
+namespace tolvan {
+
+enum class QuoteStatus {
+    Ok,             // a page was received and recognised
+    RequestFailed,  // no connection, an error status, a broken transfer
+    NotRecognised,  // no "<dl", no "현재가", or a blank body
+};
+
+// The message the window shows for a failure (CP949); empty for Ok.
+std::string QuoteStatusMessage(QuoteStatus status);
+
+// quoteHost + "/item/main.nhn?code=" + the code URL-encoded.
+std::string QuotePageUrl(std::string_view code);
+
+// Fills the quote fields of `stock` from the page bytes (code page 949, compared as
+// they are). False, with `stock` unchanged, when the page is not recognised. A field
+// whose item is missing keeps its value.
+bool ParseQuotePage(std::string_view page, WatchStock& stock);
+
+struct QuotePage {
+    bool received = false;
+    std::string body;
+};
+// Blocking GET with pageUserAgent; touches no shared record, so a worker may run it.
+QuotePage FetchQuotePage(std::string_view code);
+// The parse of a fetched page into the stock (on the thread that owns the lists).
+QuoteStatus ApplyQuotePage(const QuotePage& page, WatchStock& stock);
+
+// Both steps for the row's stock (the row's `stock` must be set).
+QuoteStatus ReadQuote(TradeRow& row);
+
+}  // namespace tolvan
