@@ -12,57 +12,39 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "calc/history_columns.h"
 
 namespace tolvan {
 
 namespace {
-
-struct Column {
-    const char* caption;
-    std::string (*text)(const TCalcRecord&);
-};
-
-// A value is shown only when it is greater than 0, as in the window.
-std::string Amount(double v, const char* picture) {
-    return v > 0 ? FormatNumber(v, picture) : "";
-}
 
 std::string StockText(const TCalcRecord& r) {
     std::string name = ToUtf8(r.Name);
     return r.Code.empty() ? name : name + "(" + ToUtf8(r.Code) + ")";
 }
 
-const Column kColumns[18] = {
-    {"종목", StockText},
-    {"희망가", [](const TCalcRecord& r) { return Amount(r.HopePrice, "#,##0원"); }},
-    {"수익률(%)", [](const TCalcRecord& r) { return Amount(r.YieldRate, "#,##0.##%"); }},
-    {"수익금액", [](const TCalcRecord& r) { return Amount(r.Profit, "#,##0원"); }},
-    {"실매입금액", [](const TCalcRecord& r) { return Amount(r.NetBuyAmount, "#,##0원"); }},
-    {"매입금액", [](const TCalcRecord& r) { return Amount(r.BuyAmount, "#,##0원"); }},
-    {"매입수수료", [](const TCalcRecord& r) { return Amount(r.BuyFeeAmount, "#,##0원"); }},
-    {"실매도금액", [](const TCalcRecord& r) { return Amount(r.NetSellAmount, "#,##0원"); }},
-    {"매도금액", [](const TCalcRecord& r) { return Amount(r.SellAmount, "#,##0원"); }},
-    {"매도수수료", [](const TCalcRecord& r) { return Amount(r.SellFeeAmount, "#,##0원"); }},
-    {"세금", [](const TCalcRecord& r) { return Amount(r.TaxAmount, "#,##0원"); }},
-    {"단가", [](const TCalcRecord& r) { return Amount(r.BuyPrice, "#,##0원"); }},
-    {"갯수", [](const TCalcRecord& r) { return Amount(r.Quantity, "#,##0"); }},
-    {"수수료(%)", [](const TCalcRecord& r) { return Amount(r.BuyFeePct, "#,##0.####%"); }},
-    {"기본수수료", [](const TCalcRecord& r) { return Amount(r.BuyFeeWon, "#,##0원"); }},
-    {"수수료(%)", [](const TCalcRecord& r) { return Amount(r.SellFeePct, "#,##0.####%"); }},
-    {"기본수수료", [](const TCalcRecord& r) { return Amount(r.SellFeeWon, "#,##0.#원"); }},
-    {"세금(%)", [](const TCalcRecord& r) { return Amount(r.TaxPct, "#,##0.####%"); }},
-};
+std::string Caption(const WorkbookColumn& w) {
+    return *w.caption ? w.caption : HistoryColumn(w.column).caption;
+}
 
-struct Group {
-    const char* heading;
-    int first, last;
-    uint32_t colour;
-};
+std::string CellText(const WorkbookColumn& w, const TCalcRecord& r) {
+    if (w.column == HistoryCol::Name) return StockText(r);
+    return ColumnText(HistoryColumn(w.column), r, *w.picture ? w.picture : nullptr);
+}
 
-const Group kGroups[5] = {
-    {"종목", 0, 0, 0xD9E1F2},   {"기대값", 1, 2, 0xFCE4D6}, {"계산값", 3, 10, 0xE2EFDA},
-    {"매수", 11, 14, 0xFFF2CC}, {"매도", 15, 17, 0xEDEDED},
-};
+constexpr int kColumnCount = static_cast<int>(kHistoryWorkbookColumnCount);
+
+// Heading colours of the groups, by heading.
+uint32_t GroupColour(std::string_view heading) {
+    static const std::pair<std::string_view, uint32_t> kColours[] = {{"종목", 0xD9E1F2},
+                                                                     {"기대값", 0xFCE4D6},
+                                                                     {"계산값", 0xE2EFDA},
+                                                                     {"매수", 0xFFF2CC},
+                                                                     {"매도", 0xEDEDED}};
+    for (const auto& [h, colour] : kColours)
+        if (h == heading) return colour;
+    return 0xEDEDED;
+}
 
 constexpr const char* kFont = "맑은 고딕";
 
@@ -102,32 +84,39 @@ bool Write(lxw_workbook* book, const CalcHistory& rows, double today) {
     format_set_border(caption, LXW_BORDER_THIN);
     format_set_bg_color(caption, 0xF2F2F2);
 
-    double widths[18];
-    for (int c = 0; c < 18; ++c) {
-        widths[c] = TextUnits(kColumns[c].caption);
+    const auto& columns = HistoryWorkbookColumns();
+    double widths[kColumnCount];
+    for (int c = 0; c < kColumnCount; ++c) {
+        widths[c] = TextUnits(Caption(columns[c]));
         if (worksheet_set_column(sheet, c, c, 10, text) != LXW_NO_ERROR) return false;
     }
 
-    for (const Group& g : kGroups) {
+    // Each run of columns under one heading is one merged group cell.
+    for (int first = 0, last; first < kColumnCount; first = last + 1) {
+        const char* heading = HistoryColumn(columns[first].column).heading;
+        last = first;
+        while (last + 1 < kColumnCount &&
+               std::string_view(HistoryColumn(columns[last + 1].column).heading) == heading)
+            ++last;
         lxw_format* f = BaseFormat(book);
         format_set_bold(f);
         format_set_align(f, LXW_ALIGN_CENTER);
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         format_set_border(f, LXW_BORDER_THIN);
-        format_set_bg_color(f, g.colour);
-        lxw_error e = g.first == g.last
-                          ? worksheet_write_string(sheet, 0, g.first, g.heading, f)
-                          : worksheet_merge_range(sheet, 0, g.first, 0, g.last, g.heading, f);
+        format_set_bg_color(f, GroupColour(heading));
+        lxw_error e = first == last ? worksheet_write_string(sheet, 0, first, heading, f)
+                                    : worksheet_merge_range(sheet, 0, first, 0, last, heading, f);
         if (e != LXW_NO_ERROR) return false;
     }
-    for (int c = 0; c < 18; ++c)
-        if (worksheet_write_string(sheet, 1, c, kColumns[c].caption, caption) != LXW_NO_ERROR)
+    for (int c = 0; c < kColumnCount; ++c)
+        if (worksheet_write_string(sheet, 1, c, Caption(columns[c]).c_str(), caption) !=
+            LXW_NO_ERROR)
             return false;
 
     lxw_row_t row = 2;
     for (const TCalcRecord& r : rows) {
-        for (int c = 0; c < 18; ++c) {
-            std::string value = kColumns[c].text(r);
+        for (int c = 0; c < kColumnCount; ++c) {
+            std::string value = CellText(columns[c], r);
             lxw_error e = value.empty()
                               ? worksheet_write_blank(sheet, row, c, cell)
                               : worksheet_write_string(sheet, row, c, value.c_str(), cell);
@@ -138,7 +127,7 @@ bool Write(lxw_workbook* book, const CalcHistory& rows, double today) {
     }
 
     // Fitted to the contents: a 9-point character is a little narrower than the unit.
-    for (int c = 0; c < 18; ++c)
+    for (int c = 0; c < kColumnCount; ++c)
         if (worksheet_set_column(sheet, c, c, widths[c] * 0.9 + 2, text) != LXW_NO_ERROR)
             return false;
     return true;
