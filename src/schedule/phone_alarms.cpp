@@ -1,0 +1,69 @@
+#include "schedule/phone_alarms.h"
+
+#include "base/datetime.h"
+#include "base/format.h"
+#include "base/http.h"
+#include "base/install.h"
+#include "base/text.h"
+#include "schedule/year_cache.h"
+
+namespace tolvan {
+
+std::string EncodeAlarmContent(std::string_view cp949) {
+    static const std::string_view kept = "*@._-$!'()";
+    std::string out;
+    for (unsigned char c : ToUtf8(cp949)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            kept.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += Printf("%%%02x", c);
+        }
+    }
+    return out;
+}
+
+std::string PhoneAlarmLine(const ScheduleEntry& e) {
+    std::string line = e.timed ? "[" + FormatDateTime("hh:nn", e.start) + "] " + e.title : e.title;
+    if (!e.place.empty()) line += K(u8", 장소: ") + e.place;
+    const std::string memo = Trim(e.memo);
+    if (!memo.empty()) line += ", " + memo;
+    return line;
+}
+
+std::vector<ServerAlarm> CollectServerAlarms(const ScheduleStore& store, double now) {
+    std::vector<ServerAlarm> out;
+    YearCacheReader reader(store);
+    const double today = DateOf(now);
+    for (int i = 1; i <= 30; ++i) {
+        const double day = today + i;
+        std::string content;
+        for (const auto& mark : SplitMarks(reader.MarksOf(day))) {
+            if (!IsEntryMark(mark)) continue;
+            const ScheduleEntry* e = FindScheduleEntry(store, mark);
+            if (e && e->phoneAlarm) content += PhoneAlarmLine(*e) + "\r\n";
+        }
+        if (!content.empty())
+            out.push_back({FormatDateTime("yyyy-mm-dd", day) + " 08:00:00", content});
+    }
+    return out;
+}
+
+std::vector<ServerAlarm> SyncServerAlarms(const ScheduleStore& store,
+                                          const MessagingAccount& account, double now) {
+    if (account.serviceId.empty()) return {};
+    const std::string host = Install().serviceHost;
+    PostForm(host + "/message/delmssg.php", {"id", account.serviceId}, false);
+    std::vector<ServerAlarm> alarms = CollectServerAlarms(store, now);
+    for (const auto& a : alarms) {
+        PostForm(host + "/message/addmssg.php",
+                 {"time", a.time, "id", account.serviceId, "passwd", account.password, "cell",
+                  account.cellPhone, "content", EncodeAlarmContent(a.content)},
+                 false);
+    }
+    return alarms;
+}
+
+}  // namespace tolvan

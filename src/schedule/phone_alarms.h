@@ -1,0 +1,31 @@
+// The phone messages of the next 30 days, queued on the messaging service at 08:00 of
+// each day that has entries with the phone alarm.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/settings.h"
+#include "schedule/schedule_store.h"
+
+namespace tolvan {
+
+struct ServerAlarm {
+    std::string time;     // "yyyy-mm-dd 08:00:00"
+    std::string content;  // the message: one line per entry, each ending in CR LF (CP949)
+};
+
+// The service's own encoding of the message (UTF-8 bytes, "+" for a blank, "%xx").
+std::string EncodeAlarmContent(std::string_view cp949);
+// "[hh:nn] title, 장소: place, memo", the time only for a timed entry.
+std::string PhoneAlarmLine(const ScheduleEntry& entry);
+// The messages of the 30 days after the day of `now`, read from the year caches.
+std::vector<ServerAlarm> CollectServerAlarms(const ScheduleStore& store, double now);
+// Withdraws every queued message of the account and queues those of the next 30 days.
+// Nothing is sent when the account has no service id. Replies and failures are not
+// looked at. Blocks until every post is done; returns what was queued.
+std::vector<ServerAlarm> SyncServerAlarms(const ScheduleStore& store,
+                                          const MessagingAccount& account, double now);
+
+}  // namespace tolvan
