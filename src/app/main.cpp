@@ -1,18 +1,21 @@
 // Program entry: one running copy, the settings, the main window, the message loop.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "app/main_window.h"
-#include "gui/qtext.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/install.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "gui/async.h"
+#include "gui/dialogs.h"
 #include "gui/painting.h"
+#include "gui/qtext.h"
 #include "gui/web.h"
 
 using namespace tolvan;
@@ -36,12 +39,28 @@ int main(int argc, char** argv) {
 
     const std::string exeFolder = CurrentExecutableFolder();
     const std::string folder = ResolveProgramFolder(home, exeFolder);
+    // The folder first, so the instance name comes from the folder as it really is.
+    std::string folderProblem = ProgramFolderProblem(folder);
+    if (!folderProblem.empty()) {
+        std::fprintf(stderr, "Tolvan: %s\n", folderProblem.c_str());
+        return 2;
+    }
 
     // One copy per user and program folder; a second start calls the first and ends.
     SingleInstance instance(InstanceName(folder));
-    if (instance.Acquire() == SingleInstance::Result::Second) {
-        SingleInstance::SendRestore(InstanceName(folder));
-        return 0;
+    switch (instance.Acquire()) {
+        case SingleInstance::Result::First:
+            break;
+        case SingleInstance::Result::Second:
+            SingleInstance::SendRestore(InstanceName(folder));
+            return 0;
+        case SingleInstance::Result::NoLock:
+            // Two copies on the same files would overwrite each other's data.
+            std::fprintf(stderr,
+                         "Tolvan: cannot take the instance lock for %s; not starting a copy "
+                         "that might run beside another\n",
+                         folder.c_str());
+            return 1;
     }
 
     SetProgramFolder(folder, exeFolder);
@@ -58,8 +77,7 @@ int main(int argc, char** argv) {
         window.reset();
     }
     if (!window) {
-        QMessageBox::warning(nullptr, QStringLiteral("Tolvan"),
-                             Q(u8"윈도우즈 미디어 플레이어가 설치되어 있어야합니다."));
+        WarnBox(nullptr, Q(u8"윈도우즈 미디어 플레이어가 설치되어 있어야합니다."));
         // The download page opens in the program's own web window: it stays until the
         // user closes it, then the program ends. Nothing is written.
         if (!Install().mediaPlayerPage.empty()) {
@@ -71,10 +89,18 @@ int main(int argc, char** argv) {
     }
     QObject::connect(&instance, &SingleInstance::messageReceived, window.get(),
                      &TFrmMain::HandleMessage);
+    QObject::connect(window.get(), &TFrmMain::exited, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
 
     window->show();
     int code = app.exec();
     window.reset();
+    // Everything is saved by now. A request still waiting on a stalled service must not
+    // hold up the end, nor run on into the static destructors.
+    if (!WaitForRequests(500)) {
+        std::fflush(nullptr);
+        _exit(code);
+    }
     // The lock goes with the instance object.
     return code;
 }

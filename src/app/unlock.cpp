@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "gui/qtext.h"
 #include "base/text.h"
 #include "gui/focus_colour.h"
 #include "gui/painting.h"
+#include "gui/qtext.h"
 #include "gui/resources.h"
 
 namespace tolvan {

@@ -45,14 +45,4 @@ private:
     int firm_ = 0;
 };
 
-// What the history window needs from the main window's broker chooser.
-class FeePageHost {
-public:
-    virtual ~FeePageHost() = default;
-    virtual QStringList BrokerNames() = 0;
-    virtual int BrokerIndex() = 0;
-    // Sets the main window's CbSite to the index and runs its fee-page action.
-    virtual void OpenFeePage(int index) = 0;
-};
-
 }  // namespace tolvan

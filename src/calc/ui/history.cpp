@@ -1,4 +1,5 @@
 #include "calc/ui/history.h"
+#include "gui/services.h"
 
 #include <algorithm>
 
@@ -164,7 +165,7 @@ QString TFrmHistory::CellText(const TCalcRecord& r, int col) {
     }
 }
 
-TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host)
+TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* host)
     : BorderlessWindow(owner,
                        [] {
                            TitleStyle s;
@@ -645,7 +646,7 @@ void TFrmHistory::keyPressEvent(QKeyEvent* e) {
     BorderlessWindow::keyPressEvent(e);
 }
 
-bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, FeePageHost* host) {
+bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* host) {
     TFrmHistory window(owner, history, host);
     window.exec();
     return window.Saved();

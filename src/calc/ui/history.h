@@ -18,13 +18,13 @@ class QStyleOptionViewItem;
 
 namespace tolvan {
 
-class FeePageHost;
+class BrokerChooser;
 class HistoryModel;
 class HistoryGrid;
 class HistoryHeader;
 
 // The modal history window over a copy of `history`; true when it saved.
-bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, FeePageHost* host);
+bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* host);
 
 // Opens a written workbook; the desktop's handler unless a test replaces it.
 void SetHistoryFileOpener(std::function<void(const QString& path)> opener);
@@ -50,7 +50,7 @@ public:
         ColCount = 23
     };
 
-    TFrmHistory(QWidget* owner, CalcHistory& history, FeePageHost* host);
+    TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* host);
 
     const CalcHistory& HistoryRows() const { return rows_; }
     bool Saved() const { return saved_; }
@@ -109,7 +109,7 @@ private:
     void SetStatus(const QString& text);
 
     CalcHistory& history_;
-    FeePageHost* host_;
+    BrokerChooser* host_;
     CalcHistory rows_;
     HistoryModel* model_ = nullptr;
     QLabel* lblStatus_ = nullptr;

@@ -1,0 +1,48 @@
+// The lock mode of the main window: a full-screen video cover that hides the stock tools
+// until the messaging password is typed.
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+
+class QCheckBox;
+class QComboBox;
+class QWidget;
+
+namespace tolvan {
+
+class LockCover : public QObject {
+    Q_OBJECT
+public:
+    // hidden: the controls the cover hides while locked. pauseClock runs with false
+    // while the unlock dialog is open and with true afterwards.
+    LockCover(QWidget* window, QCheckBox* chkLock, QList<QWidget*> hidden,
+              std::function<void(bool run)> runClock);
+
+    bool Locked() const;
+    // The unlock dialog; true when the typed password is the account's.
+    bool RequestUnlock();
+    void ChkLockClick(bool checked);
+    void ApplyLockState(bool locked);
+    void Place(int width, int height);
+
+    QCheckBox* ChkNext() const { return chkNext_; }
+    QComboBox* CbSongs() const { return cbSongs_; }
+
+signals:
+    // The window's size changed for the lock; the frame lays out its controls again.
+    void layoutChanged();
+
+private:
+    QWidget* window_;
+    QCheckBox* chkLock_;
+    QList<QWidget*> hidden_;
+    std::function<void(bool)> runClock_;
+    QCheckBox* chkNext_ = nullptr;
+    QComboBox* cbSongs_ = nullptr;
+    QWidget* pnlCover_ = nullptr;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,87 @@
+#include "app/tray.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "app/widgets.h"
+#include "gui/hi.h"
+#include "gui/qtext.h"
+
+namespace tolvan {
+
+namespace {
+
+std::optional<bool>& AvailabilityOverride() {
+    static std::optional<bool> available;
+    return available;
+}
+
+}  // namespace
+
+bool TrayController::Available() {
+    if (AvailabilityOverride()) return *AvailabilityOverride();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayController::SetAvailableForTests(std::optional<bool> available) {
+    AvailabilityOverride() = available;
+}
+
+TrayController::TrayController(QObject* parent, const QIcon& programIcon) : QObject(parent) {
+    tray_ = new QSystemTrayIcon(programIcon, this);
+    tray_->setToolTip(Q(u8"스마트 주식 관리"));
+    menu_ = new QMenu;
+    menu_->setObjectName(QStringLiteral("TrayMenu"));
+    connect(this, &QObject::destroyed, menu_, &QObject::deleteLater);
+    auto add = [this](const char* name, const QString& caption) {
+        QAction* a = menu_->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    menuOpen = add("MenuOpen", Q(u8"Tolvan 열기(&O)"));
+    menu_->setDefaultAction(menuOpen);
+    menu_->addSeparator();
+    menuHistory = add("MenuHistory", Q(u8"계산기록(&C)"));
+    menuDiary = add("MenuDiary", Q(u8"주식일기(&D)"));
+    menuView = add("MenuView", Q(u8"간편보기(&V)"));
+    menuSchedule = add("MenuSchedule", Q(u8"일정관리(&A)"));
+    menu_->addSeparator();
+    menuStart = add("MenuStart", Q(u8"실시간 종목조회(&S)"));
+    menuStop = add("MenuStop", Q(u8"실시간 조회중지(&P)"));
+    menu_->addSeparator();
+    menuUrl = add("MenuUrl", Q(u8"프로그램 홈페이지(&H)"));
+    menu_->addSeparator();
+    menuExit = add("MenuExit", Q(u8"종료(&X)"));
+    tray_->setContextMenu(menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) emit clicked();
+    });
+
+    QList<QIcon> frames;
+    for (int i = 0; i < 8; ++i) {
+        QPixmap frame = Picture("IMAGE_BUSY" + std::to_string(i));
+        frame.setMask(frame.createMaskFromColor(QColor(255, 0, 255)));
+        frames << QIcon(frame);
+    }
+    busy_ = new BusyIndicator(tray_, programIcon, frames, this);
+    if (Available()) tray_->show();
+}
+
+void TrayController::Show() {
+    if (!tray_->isVisible()) tray_->show();
+}
+
+void TrayController::Hide() {
+    tray_->hide();
+}
+
+bool TrayController::IsVisible() const {
+    return tray_->isVisible();
+}
+
+void TrayController::SetBusy(bool busy, const QString& text, bool stopSound) {
+    busy_->SetBusy(busy, text, stopSound);
+}
+
+}  // namespace tolvan
