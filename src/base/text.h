@@ -12,6 +12,8 @@ namespace tolvan {
 // CP949 <-> UTF-8 through iconv. Bytes that cannot be converted are dropped.
 std::string ToUtf8(std::string_view cp949);
 std::string FromUtf8(std::string_view utf8);
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
 // Shorthand for Korean literals in source: K(u8"현재가") gives the CP949 bytes.
 std::string K(std::u8string_view utf8);
 

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "base/format.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "calc/calc_record.h"
 #include "calc/history_store.h"
@@ -21,7 +22,8 @@ constexpr const char* kCalcFullUsage =
 constexpr const char* kTickUsage = "tick PRICE --kospi|--kosdaq";
 constexpr const char* kHistoryUsage = "history";
 
-// Options are read as the panel reads its edits.
+// After the strict check of the command line the options are read as the panel reads
+// its edits.
 int32_t IntegerText(const std::string& utf8) {
     return ReadCalcInteger(FromUtf8(utf8));
 }
@@ -42,8 +44,8 @@ int RunCalc(Context& ctx) {
     args.erase(args.begin());
 
     // Options the panel starts with when not given.
-    std::string buy, qty, hope, rate, buyFee = "0.015", buyFixed = "0", sellFee = "0.015",
-                                      sellFixed = "0", tax = "0.3";
+    std::string buy, qty, hope, rate, buyFee{kDefaultBuyFeePct}, buyFixed{kDefaultFixedFee},
+        sellFee{kDefaultSellFeePct}, sellFixed{kDefaultFixedFee}, tax{kDefaultTaxPct};
     bool ok = true;
     bool hasBuy = TakeOption(args, "buy", buy, ok);
     bool hasQty = TakeOption(args, "qty", qty, ok);
@@ -56,16 +58,25 @@ int RunCalc(Context& ctx) {
     TakeOption(args, "tax", tax, ok);
     if (!ok || !args.empty() || !hasBuy || !hasQty || !hasTarget)
         return UsageError(ctx, kCalcFullUsage);
+    // Unlike the panel's edits, a number here is only what it plainly says: "1e3",
+    // "-5", "12,000" or "nan" is a usage error rather than a number read some other way.
+    for (const std::string* whole : {&buy, &qty, &buyFixed, &sellFixed})
+        if (!IsWholeNumberText(*whole)) return UsageError(ctx, kCalcFullUsage);
+    if (yield && !IsWholeNumberText(hope)) return UsageError(ctx, kCalcFullUsage);
+    if (!yield && !IsDecimalText(rate, true)) return UsageError(ctx, kCalcFullUsage);
+    for (const std::string* pct : {&buyFee, &sellFee, &tax})
+        if (!IsDecimalText(*pct, true)) return UsageError(ctx, kCalcFullUsage);
 
-    // The panel's checks: a plain decimal reading, so "12,000" fails here as it does there.
+    // The panel's checks, then its refusals of rates and amounts no record can hold.
     if (DecimalText(buy) == 0) return Fail(ctx, K(u8"매수단가를 입력해주세요."));
     if (yield && DecimalText(hope) == 0) return Fail(ctx, K(u8"희망가를 입력해주세요."));
     if (!yield && DecimalText(rate) == 0) return Fail(ctx, K(u8"수익률을 입력해주세요."));
+    CalcInputTexts texts{buy, qty, buyFee, buyFixed, sellFee, sellFixed, tax};
+    if (auto problem = CalcInputProblem(texts, yield ? hope : std::string()); !problem.empty())
+        return Fail(ctx, problem);
 
     TCalcRecord r;
-    ReadCalcInputs({FromUtf8(buy), FromUtf8(qty), FromUtf8(buyFee), FromUtf8(buyFixed),
-                    FromUtf8(sellFee), FromUtf8(sellFixed), FromUtf8(tax)},
-                   r);
+    ReadCalcInputs(texts, r);
     if (yield) {
         r.HopePrice = IntegerText(hope);
         if (auto problem = YieldProblem(r); !problem.empty()) return Fail(ctx, problem);
@@ -109,7 +120,7 @@ int RunTick(Context& ctx) {
     bool kospi = TakeFlag(args, "kospi");
     bool kosdaq = TakeFlag(args, "kosdaq");
     if (kospi == kosdaq || args.size() != 1) return UsageError(ctx, kTickUsage);
-    auto price = ParseDecimal(args[0]);
+    auto price = IsDecimalText(args[0], false) ? ParseDecimal(args[0]) : std::nullopt;
     if (!price) return UsageError(ctx, kTickUsage);
     ctx.out << "Price=" << RoundToTick(*price, kospi) << "\n";
     return 0;
@@ -124,12 +135,13 @@ int RunHistory(Context& ctx) {
 const Registrar calcCommand{{"calc", kCalcUsage,
                              "yield from a hope price or hope price from a yield, as the "
                              "calculator panel works them out (nothing is stored)",
-                             RunCalc}};
-const Registrar tickCommand{
-    {"tick", kTickUsage, "a price rounded to the exchange's price steps of a market", RunTick}};
+                             RunCalc, FolderSetup::ReadOnly}};
+const Registrar tickCommand{{"tick", kTickUsage,
+                             "a price rounded to the exchange's price steps of a market", RunTick,
+                             FolderSetup::ReadOnly}};
 const Registrar historyCommand{{"history", kHistoryUsage,
                                 "the calculation history (mervok.dat), one record a line",
-                                RunHistory}};
+                                RunHistory, FolderSetup::ReadOnly}};
 
 }  // namespace
 

@@ -11,17 +11,17 @@ namespace tolvan::cli {
 
 namespace {
 
-// The --passphrase option in CP949, else the installation's passphrase.
-bool TakePassphrase(Context& ctx, std::string& passphrase) {
+// The --passphrase option in CP949, else the installation's passphrase. Returns 0, or
+// the exit code when the option is missing its value or is not text code page 949 holds.
+int TakePassphrase(Context& ctx, std::string& passphrase, const char* usage) {
     std::string given;
     bool ok = true;
-    if (TakeOption(ctx.args, "passphrase", given, ok)) {
-        if (!ok) return false;
-        passphrase = FromUtf8(given);
-    } else {
+    if (!TakeOption(ctx.args, "passphrase", given, ok)) {
         passphrase = Install().cipherPassphrase;
+        return 0;
     }
-    return true;
+    if (!ok) return UsageError(ctx, usage);
+    return ArgumentToCp949(ctx, given, passphrase) ? 0 : 1;
 }
 
 const char* const kProtectUsage = "protect [--passphrase P] TEXT...";
@@ -30,15 +30,21 @@ const char* const kDecryptUsage = "decrypt [--passphrase P] FILE";
 
 int RunProtect(Context& ctx) {
     std::string passphrase;
-    if (!TakePassphrase(ctx, passphrase) || ctx.args.empty()) return UsageError(ctx, kProtectUsage);
-    for (const auto& text : ctx.args) ctx.out << Protect(FromUtf8(text), passphrase) << "\n";
+    if (int rc = TakePassphrase(ctx, passphrase, kProtectUsage)) return rc;
+    if (ctx.args.empty()) return UsageError(ctx, kProtectUsage);
+    // Every text is checked before any output, so a bad one leaves no partial result.
+    std::vector<std::string> texts;
+    for (const auto& text : ctx.args) {
+        if (!ArgumentToCp949(ctx, text, texts.emplace_back())) return 1;
+    }
+    for (const auto& text : texts) ctx.out << Protect(text, passphrase) << "\n";
     return 0;
 }
 
 int RunUnprotect(Context& ctx) {
     std::string passphrase;
-    if (!TakePassphrase(ctx, passphrase) || ctx.args.empty())
-        return UsageError(ctx, kUnprotectUsage);
+    if (int rc = TakePassphrase(ctx, passphrase, kUnprotectUsage)) return rc;
+    if (ctx.args.empty()) return UsageError(ctx, kUnprotectUsage);
     try {
         for (const auto& text : ctx.args) ctx.out << ToUtf8(Unprotect(text, passphrase)) << "\n";
     } catch (const CipherError& e) {
@@ -51,8 +57,8 @@ int RunUnprotect(Context& ctx) {
 
 int RunDecrypt(Context& ctx) {
     std::string passphrase;
-    if (!TakePassphrase(ctx, passphrase) || ctx.args.size() != 1)
-        return UsageError(ctx, kDecryptUsage);
+    if (int rc = TakePassphrase(ctx, passphrase, kDecryptUsage)) return rc;
+    if (ctx.args.size() != 1) return UsageError(ctx, kDecryptUsage);
     std::vector<std::string> lines;
     if (!ReadLines(ctx.args[0], lines)) {
         ctx.err << "cannot read " << ctx.args[0] << "\n";
@@ -72,11 +78,13 @@ int RunDecrypt(Context& ctx) {
 
 const Registrar protectCommand{{"protect", kProtectUsage,
                                 "protect each TEXT with the stored-text cipher, one line each",
-                                RunProtect}};
-const Registrar unprotectCommand{
-    {"unprotect", kUnprotectUsage, "unprotect each protected TEXT, one line each", RunUnprotect}};
-const Registrar decryptCommand{
-    {"decrypt", kDecryptUsage, "print every line of a protected file, unprotected", RunDecrypt}};
+                                RunProtect, FolderSetup::ReadOnly}};
+const Registrar unprotectCommand{{"unprotect", kUnprotectUsage,
+                                  "unprotect each protected TEXT, one line each", RunUnprotect,
+                                  FolderSetup::ReadOnly}};
+const Registrar decryptCommand{{"decrypt", kDecryptUsage,
+                                "print every line of a protected file, unprotected", RunDecrypt,
+                                FolderSetup::ReadOnly}};
 
 }  // namespace
 

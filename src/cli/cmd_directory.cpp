@@ -1,6 +1,7 @@
 // tab, market, codes: the stock-code directory.
 #include <ostream>
 
+#include "base/install.h"
 #include "base/text.h"
 #include "cli/commands.h"
 #include "directory/code_directory.h"
@@ -19,28 +20,41 @@ int RunTab(Context& ctx) {
     return 0;
 }
 
+// Without the directory every code would read as not listed.
+int NoDirectory(Context& ctx) {
+    ctx.err << "tolvan-cli: there is no code.dat in the program folder and the code directory "
+               "could not be fetched from "
+            << Install().serviceHost << "\n";
+    return 1;
+}
+
 int RunMarket(Context& ctx) {
-    if (ctx.args.size() != 1) return UsageError(ctx, kMarketUsage);
-    ctx.out << "Market=" << MarketOfCode(FromUtf8(ctx.args[0])) << "\n";
+    if (ctx.args.size() != 1 || ctx.args[0].empty()) return UsageError(ctx, kMarketUsage);
+    std::optional<int> market = TryMarketOfCode(FromUtf8(ctx.args[0]));
+    if (!market) return NoDirectory(ctx);
+    ctx.out << "Market=" << *market << "\n";
     return 0;
 }
 
 int RunCodes(Context& ctx) {
     if (!ctx.args.empty()) return UsageError(ctx, kCodesUsage);
-    for (const auto& e : LoadCodeDirectory())
+    std::vector<TCodeEntry> entries;
+    if (!TryLoadCodeDirectory(entries)) return NoDirectory(ctx);
+    for (const auto& e : entries)
         ctx.out << ToUtf8(e.Code) << "|" << (e.IsKospi ? "1" : "0") << "|" << ToUtf8(e.Name)
                 << "\n";
     return 0;
 }
 
-const Registrar tabCommand{
-    {"tab", kTabUsage, "the company search tab (0-14) a name is listed under", RunTab}};
+const Registrar tabCommand{{"tab", kTabUsage,
+                            "the company search tab (0-14) a name is listed under", RunTab,
+                            FolderSetup::ReadOnly}};
 const Registrar marketCommand{{"market", kMarketUsage,
                                "the market of a stock code: 0 main, 1 KOSDAQ, -1 not listed",
-                               RunMarket}};
+                               RunMarket, FolderSetup::ReadOnly}};
 const Registrar codesCommand{
     {"codes", kCodesUsage, "the stock-code directory as code|1|name (main market) or code|0|name",
-     RunCodes}};
+     RunCodes, FolderSetup::ReadOnly}};
 
 }  // namespace
 

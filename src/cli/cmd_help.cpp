@@ -23,7 +23,7 @@ int RunHelp(Context& ctx) {
     return 0;
 }
 
-const Registrar helpCommand{{"help", "help", "list every command", RunHelp}};
+const Registrar helpCommand{{"help", "help", "list every command", RunHelp, FolderSetup::ReadOnly}};
 
 }  // namespace
 

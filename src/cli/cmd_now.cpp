@@ -22,8 +22,9 @@ int RunNow(Context& ctx) {
     return 0;
 }
 
-const Registrar nowCommand{
-    {"now", "now", "the date and time of the service host, else of this machine", RunNow}};
+const Registrar nowCommand{{"now", "now",
+                            "the date and time of the service host, else of this machine", RunNow,
+                            FolderSetup::ReadOnly}};
 
 }  // namespace
 

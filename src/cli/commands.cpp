@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "base/text.h"
+
 namespace tolvan::cli {
 
 namespace {
@@ -59,6 +61,33 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
         }
     }
     return false;
+}
+
+bool IsWholeNumberText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsDecimalText(const std::string& text, bool signedValue) {
+    std::string_view s = text;
+    if (signedValue && !s.empty() && s[0] == '-') s.remove_prefix(1);
+    std::size_t point = s.find('.');
+    std::string_view whole = s.substr(0, point);
+    if (!IsWholeNumberText(std::string(whole))) return false;
+    return point == std::string_view::npos || IsWholeNumberText(std::string(s.substr(point + 1)));
+}
+
+bool ArgumentToCp949(Context& ctx, const std::string& utf8, std::string& cp949) {
+    if (!IsValidUtf8(utf8)) {
+        ctx.err << "tolvan-cli: the text is not valid UTF-8\n";
+        return false;
+    }
+    cp949 = FromUtf8(utf8);
+    // Characters that code page 949 lacks would be dropped without a word.
+    if (ToUtf8(cp949) != utf8) {
+        ctx.err << "tolvan-cli: the text has characters that code page 949 cannot hold\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tolvan::cli

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+
 namespace tolvan::cli {
 
 struct Context {
@@ -22,6 +24,9 @@ struct Command {
     std::string usage;        // e.g. "protect [--passphrase P] TEXT..."
     std::string description;  // one line for `help`
     CommandFn run;
+    // ReadOnly for a command that only reads: the program folder is then neither
+    // created nor prepared (no sub-folders, no sounds copied).
+    FolderSetup setup = FolderSetup::Prepare;
 };
 
 // Commands register at static initialisation: static Registrar r{{...}};
@@ -37,5 +42,15 @@ int UsageError(Context& ctx, const std::string& usage);
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value,
                 bool& ok);
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+
+// Numbers as typed on a command line, strictly: digits only for a whole number; an
+// optional "-" (with `signedValue`), digits and an optional "." with digits for a
+// decimal. No blanks, separators, exponents or words.
+bool IsWholeNumberText(const std::string& text);
+bool IsDecimalText(const std::string& text, bool signedValue);
+
+// A UTF-8 argument in CP949; false (with the reason on err) when it is not valid UTF-8
+// or holds characters that code page 949 cannot.
+bool ArgumentToCp949(Context& ctx, const std::string& utf8, std::string& cp949);
 
 }  // namespace tolvan::cli

@@ -43,7 +43,13 @@ int main(int argc, char** argv) {
     }
 
     std::string exeFolder = CurrentExecutableFolder();
-    SetProgramFolder(ResolveProgramFolder(home, exeFolder), exeFolder);
+    std::string folder = ResolveProgramFolder(home, exeFolder);
+    // Running on defaults that could never be saved would hide the mistake.
+    if (std::string problem = ProgramFolderProblem(folder, command->setup); !problem.empty()) {
+        std::cerr << "tolvan-cli: " << problem << "\n";
+        return 2;
+    }
+    SetProgramFolder(folder, exeFolder, command->setup);
     SetInstall(LoadInstallConfig(ProgramFolder()));
 
     cli::Context ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr};

@@ -15,14 +15,16 @@ std::string CodeFilePath() {
     return ProgramFolder() + "code.dat";
 }
 
+bool TryLoadCodeLines(std::vector<std::string>& lines) {
+    lines.clear();
+    const std::string path = CodeFilePath();
+    if (FileExists(path)) return ReadLines(path, lines);
+    return FetchLines(Install().serviceHost + "/program/stock/code.dat", lines);
+}
+
 std::vector<std::string> LoadCodeLines() {
     std::vector<std::string> lines;
-    const std::string path = CodeFilePath();
-    if (FileExists(path)) {
-        ReadLines(path, lines);
-        return lines;
-    }
-    FetchLines(Install().serviceHost + "/program/stock/code.dat", lines);
+    if (!TryLoadCodeLines(lines)) lines.clear();
     return lines;
 }
 
@@ -36,20 +38,35 @@ TCodeEntry ParseCodeLine(const std::string& line) {
     return e;
 }
 
+bool TryLoadCodeDirectory(std::vector<TCodeEntry>& entries) {
+    std::vector<std::string> lines;
+    entries.clear();
+    if (!TryLoadCodeLines(lines)) return false;
+    entries.reserve(lines.size());
+    for (const auto& line : lines) entries.push_back(ParseCodeLine(line));
+    return true;
+}
+
 std::vector<TCodeEntry> LoadCodeDirectory() {
     std::vector<TCodeEntry> entries;
-    for (const auto& line : LoadCodeLines()) entries.push_back(ParseCodeLine(line));
+    TryLoadCodeDirectory(entries);
     return entries;
 }
 
-int MarketOfCode(const std::string& code) {
-    for (const auto& line : LoadCodeLines()) {
+std::optional<int> TryMarketOfCode(const std::string& code) {
+    std::vector<std::string> lines;
+    if (!TryLoadCodeLines(lines)) return std::nullopt;
+    for (const auto& line : lines) {
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;  // a line without "=" names no code
         if (CompareTextNoCase(std::string_view(line).substr(0, eq), code) != 0) continue;
         return Contains(std::string_view(line).substr(eq + 1), "0|") ? 0 : 1;
     }
     return -1;
+}
+
+int MarketOfCode(const std::string& code) {
+    return TryMarketOfCode(code).value_or(-1);
 }
 
 bool BuildCodeFile(const std::string& folder) {

@@ -1,10 +1,15 @@
 #include "base/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
-
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <ctime>
 
 #include <filesystem>
 
@@ -84,6 +89,145 @@ TEST(Files, KeepsPermissionsOfReplacedFile) {
     ASSERT_TRUE(WriteFileAtomic(path, "2"));
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Stands in for a file the program reads: each must fail at once, never block.
+TEST(Files, OnlyRegularFilesAreRead) {
+    TempFolder tmp;
+    ASSERT_EQ(::mkfifo((tmp / "fifo.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (tmp / "zero.ini").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo.dat", (tmp / "link-to-fifo.dat").c_str()), 0);
+    ASSERT_TRUE(EnsureDirectory(tmp / "folder.dat"));
+    for (const char* name : {"fifo.dat", "zero.ini", "link-to-fifo.dat", "folder.dat"}) {
+        std::string bytes = "kept";
+        std::vector<std::string> lines = {"kept"};
+        EXPECT_FALSE(ReadFileBytes(tmp / name, bytes)) << name;
+        EXPECT_FALSE(ReadLines(tmp / name, lines)) << name;
+        EXPECT_EQ(bytes, "kept");
+        // Nor is anything put in their place: a device or FIFO is never renamed over.
+        EXPECT_FALSE(WriteFileAtomic(tmp / name, "new")) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((tmp / "zero.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat((tmp / "fifo.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(Files, UnchangedContentIsNotRewritten) {
+    TempFolder tmp;
+    std::string path = tmp / "mervok.dat";
+    ASSERT_TRUE(WriteLines(path, {"a", "b"}));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // The same bytes succeed without a new file: the inode stays, even in a folder that
+    // can no longer be written (where any real write would fail).
+    std::filesystem::permissions(
+        tmp.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_TRUE(WriteLines(path, {"a", "b"}));
+    EXPECT_TRUE(WriteFileAtomic(path, "a\r\nb\r\n"));
+    std::filesystem::permissions(tmp.Path(), std::filesystem::perms::owner_all);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // Other bytes of the same length are written.
+    ASSERT_TRUE(WriteFileAtomic(path, "a\r\nc\r\n"));
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "a\r\nc\r\n");
+}
+
+TEST(Files, SymbolicLinkIsWrittenThrough) {
+    TempFolder tmp;
+    ASSERT_TRUE(EnsureDirectory(tmp / "real"));
+    ASSERT_TRUE(WriteFileAtomic(tmp / "real/mervok.ini", "old"));
+    // A relative link, and a link to that link.
+    ASSERT_EQ(::symlink("real/mervok.ini", (tmp / "mervok.ini").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "mervok.ini").c_str(), (tmp / "again.ini").c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(tmp / "mervok.ini", "new"));
+    ASSERT_TRUE(WriteFileAtomic(tmp / "again.ini", "newer"));
+    for (const char* link : {"mervok.ini", "again.ini"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((tmp / link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " stays a link";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(tmp / "real/mervok.ini", bytes));
+    EXPECT_EQ(bytes, "newer");
+    EXPECT_EQ(EntriesIn(tmp / "real"), 1u) << "the temporary file went beside the target";
+
+    // A link whose target does not exist yet creates it; a loop fails.
+    ASSERT_EQ(::symlink("real/later.dat", (tmp / "later.dat").c_str()), 0);
+    EXPECT_TRUE(WriteFileAtomic(tmp / "later.dat", "x"));
+    EXPECT_TRUE(FileExists(tmp / "real/later.dat"));
+    ASSERT_EQ(::symlink("loop2", (tmp / "loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", (tmp / "loop2").c_str()), 0);
+    EXPECT_FALSE(WriteFileAtomic(tmp / "loop1", "x"));
+}
+
+TEST(Files, OwnerOnlyForNewFilesOnly) {
+    TempFolder tmp;
+    using std::filesystem::perms;
+    std::string path = tmp / "mervok.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, "1", FileAccess::OwnerOnly));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), perms::owner_read | perms::owner_write);
+    // A file the user opened up keeps its mode.
+    std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read);
+    ASSERT_TRUE(WriteFileAtomic(path, "2", FileAccess::OwnerOnly));
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+// A write killed half-way (here by the file size limit's signal) leaves its temporary
+// file; the sweep at the next start removes it and only it.
+TEST(Files, SweepRemovesTemporaryFilesOfKilledWrites) {
+    TempFolder tmp;
+    ASSERT_TRUE(EnsureDirectory(tmp / "diary"));
+    ASSERT_TRUE(WriteFileAtomic(tmp / "mervok.dat", "old"));
+    for (const char* folder : {"", "diary/"}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit small{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &small);
+            WriteFileAtomic(tmp / (std::string(folder) + "mervok.dat"), std::string(65536, 'x'));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the write was to be killed";
+    }
+    std::vector<std::string> left;
+    for (const char* folder : {"", "diary/"})
+        for (const auto& e : std::filesystem::directory_iterator(tmp / folder))
+            if (IsTemporaryFileName(e.path().filename().string())) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 2u);
+
+    // Files that only look alike, a fresh one, and one whose write is still running.
+    for (const char* name : {".mervok.dat.AbC123", "mervok.dat.tmp", ".tolvan-tmp.x.ab"})
+        ASSERT_TRUE(WriteFileAtomic(tmp / name, "user's"));
+    const std::string fresh = tmp / ".tolvan-tmp.fresh.dat.Zz0912";
+    const std::string running = tmp / ".tolvan-tmp.running.dat.Qw3456";
+    ASSERT_TRUE(WriteFileAtomic(fresh, "") && WriteFileAtomic(running, ""));
+    int lock = ::open(running.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    // Age them past the sweep's guard for a write that has not locked its file yet.
+    timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    for (const auto& path : left) ::utimensat(AT_FDCWD, path.c_str(), old, 0);
+    ::utimensat(AT_FDCWD, running.c_str(), old, 0);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(tmp.Path()), 2);
+    for (const auto& path : left) EXPECT_FALSE(FileExists(path)) << path;
+    for (const std::string& kept : {fresh, running, tmp / ".mervok.dat.AbC123",
+                                    tmp / "mervok.dat.tmp", tmp / ".tolvan-tmp.x.ab"})
+        EXPECT_TRUE(FileExists(kept)) << kept;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(tmp / "mervok.dat", bytes));
+    EXPECT_EQ(bytes, "old");
+    ::close(lock);
 }
 
 TEST(Files, Folders) {

@@ -1,8 +1,10 @@
 #include "base/install.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -28,8 +30,25 @@ TEST(Install, DefaultsWithoutFile) {
     EXPECT_EQ(c.pageUserAgent, "vesqo");
     EXPECT_EQ(c.httpConnectTimeout, 10);
     EXPECT_EQ(c.httpTimeout, 30);
+    EXPECT_EQ(c.httpMaxBytes, 33554432);
     EXPECT_FALSE(c.bank.desktopEntries.empty());
     EXPECT_FALSE(c.address.notice.empty());
+}
+
+TEST(Install, ReplyCapIsNeverUnlimited) {
+    TempFolder tmp;
+    struct Case {
+        const char* value;
+        int64_t cap;
+    } cases[] = {
+        {"1000", 1000},  {"8589934592", 8589934592},  // past 32 bits
+        {"0", 33554432}, {"-5", 33554432},           {"32MB", 33554432}, {"", 33554432},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(
+            WriteLines(tmp / "install.ini", {"[Install]", std::string("httpMaxBytes=") + c.value}));
+        EXPECT_EQ(LoadInstallConfig(tmp.Path()).httpMaxBytes, c.cap) << c.value;
+    }
 }
 
 TEST(Install, KeysOverrideDefaults) {
@@ -106,6 +125,63 @@ TEST(Paths, ProgramFolder) {
     for (const char* sub : {"trade", "diary", "schedule", "sound"})
         EXPECT_TRUE(DirectoryExists(home + "/" + sub)) << sub;
     EXPECT_TRUE(FileExists(home + "/sound/alarm.mp3"));
+}
+
+TEST(Paths, SoundsCopiedAgainWhenEmptyAndKeptWhenTheUsers) {
+    TempFolder install, home;
+    ASSERT_TRUE(EnsureDirectory(install / "sound"));
+    for (const char* name : {"alarm.mp3", "open.wav", "close.wav", "missing.wav"})
+        ASSERT_TRUE(WriteFileAtomic(install / ("sound/" + std::string(name)), "ours"));
+    ASSERT_TRUE(EnsureDirectory(home / "sound"));
+    ASSERT_TRUE(WriteFileAtomic(home / "sound/alarm.mp3", ""));           // a failed copy
+    ASSERT_TRUE(WriteFileAtomic(home / "sound/open.wav", "the user's"));  // put there in place
+    ASSERT_TRUE(WriteFileAtomic(home / "mine.wav", "linked"));
+    ASSERT_EQ(::symlink((home / "mine.wav").c_str(), (home / "sound/close.wav").c_str()), 0);
+    SetProgramFolder(home.Path(), install.Path());
+    std::string bytes;
+    for (auto [name, expected] : {std::pair{"alarm.mp3", "ours"},
+                                  {"open.wav", "the user's"},
+                                  {"close.wav", "linked"},
+                                  {"missing.wav", "ours"}}) {
+        ASSERT_TRUE(ReadFileBytes(home / ("sound/" + std::string(name)), bytes)) << name;
+        EXPECT_EQ(bytes, expected) << name;
+    }
+    // The copies went through a rename: nothing else is left in the folder.
+    std::size_t entries = 0;
+    for (auto it = std::filesystem::directory_iterator(home / "sound");
+         it != std::filesystem::directory_iterator(); ++it)
+        ++entries;
+    EXPECT_EQ(entries, 4u);
+}
+
+TEST(Paths, ReadOnlySetupCreatesNothing) {
+    TempFolder install, tmp;
+    ASSERT_TRUE(EnsureDirectory(install / "sound"));
+    ASSERT_TRUE(WriteFileAtomic(install / "sound/alarm.mp3", "ours"));
+    std::string home = tmp / "program";
+    EXPECT_EQ(ProgramFolderProblem(home, FolderSetup::ReadOnly), "");
+    SetProgramFolder(home, install.Path(), FolderSetup::ReadOnly);
+    EXPECT_EQ(ProgramFolder(), home + "/");
+    EXPECT_FALSE(std::filesystem::exists(home));
+
+    ASSERT_TRUE(EnsureDirectory(home));
+    SetProgramFolder(home, install.Path(), FolderSetup::ReadOnly);
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
+TEST(Paths, ProgramFolderThatCannotBeOne) {
+    TempFolder tmp;
+    ASSERT_TRUE(WriteFileAtomic(tmp / "file", "x"));
+    for (FolderSetup setup : {FolderSetup::Prepare, FolderSetup::ReadOnly}) {
+        for (const std::string& bad : {tmp / "file", tmp / "file/", tmp / "file/sub/deeper"}) {
+            std::string problem = ProgramFolderProblem(bad, setup);
+            EXPECT_NE(problem.find(tmp / "file"), std::string::npos) << bad << ": " << problem;
+        }
+    }
+    EXPECT_EQ(ProgramFolderProblem(tmp / "new/deep", FolderSetup::Prepare), "");
+    EXPECT_TRUE(DirectoryExists(tmp / "new/deep")) << "Prepare makes it";
+    EXPECT_EQ(ProgramFolderProblem(tmp / "other/deep", FolderSetup::ReadOnly), "");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "other"));
 }
 
 TEST(Paths, GetDocumentsFolder) {

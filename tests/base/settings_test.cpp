@@ -1,6 +1,9 @@
 #include "base/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "base/cipher.h"
 #include "base/files.h"
@@ -129,6 +132,69 @@ TEST_F(SettingsTest, ReadAndWriteByKind) {
     EXPECT_EQ(ReadSetting("Environment", "SimplePos", SettingKind::Text, "-1|-1"), "10|20");
     IniFile ini = SettingsFile();
     EXPECT_EQ(ini.ReadString("Environment", "bSound"), "0") << "booleans stored as 1/0";
+}
+
+// Every key of the file is declared once, with the defaults of a first start.
+TEST_F(SettingsTest, DeclaredKeysWithTheirDefaults) {
+    std::string seen;
+    for (const SettingKey& k : SettingKeys()) {
+        std::string name = std::string(k.section) + "." + std::string(k.key);
+        EXPECT_EQ(seen.find(" " + name + " "), std::string::npos) << name << " twice";
+        seen += " " + name + " ";
+    }
+    EXPECT_EQ(SettingKeys().size(), 21u);
+    EXPECT_EQ(ReadIntSetting(setting::kAgentIndex), 12);
+    EXPECT_EQ(ReadIntSetting(setting::kMoveIndex), -1);
+    EXPECT_EQ(ReadIntSetting(setting::kSimpleW), 328);
+    EXPECT_EQ(ReadIntSetting(setting::kSimpleH), 174);
+    EXPECT_EQ(ReadSetting(setting::kSimplePos), "-1|-1");
+    EXPECT_EQ(ReadIntSetting(setting::kSimpleGrade), 245);
+    EXPECT_TRUE(ReadBoolSetting(setting::kPush));
+    EXPECT_EQ(ReadSetting(setting::kBuyFeeRate), "0.015");
+    EXPECT_EQ(ReadSetting(setting::kSellFeeBase), "0.015");
+    EXPECT_EQ(ReadSetting(setting::kTaxRate), "0.3");
+    EXPECT_EQ(ReadSetting(setting::kBuyPrice), "");
+
+    // Typed writes land where the string form reads them, and back.
+    ASSERT_TRUE(WriteIntSetting(setting::kMoveIndex, 4));
+    EXPECT_EQ(ReadSetting("Environment", "MoveIndex", SettingKind::Integer, "-1"), "4");
+    ASSERT_TRUE(WriteBoolSetting(setting::kSound, false));
+    EXPECT_FALSE(ReadBoolSetting(setting::kSound));
+    ASSERT_TRUE(WriteSetting(setting::kPushId, "user"));
+    EXPECT_NE(SettingsFile().ReadString("Login", "PushId"), "user") << "stored protected";
+    EXPECT_EQ(ReadSetting(setting::kPushId), "user");
+    ASSERT_TRUE(WriteSetting(setting::kSimpleGrade, "dim"));
+    EXPECT_EQ(ReadIntSetting(setting::kSimpleGrade), 245) << "not a number reads as the default";
+}
+
+// mervok.ini holds the messaging account: a new file is the owner's alone.
+TEST_F(SettingsTest, NewSettingsFileIsOwnerOnly) {
+    ASSERT_TRUE(WriteSetting(setting::kPushId, "user"));
+    EXPECT_EQ(std::filesystem::status(tmp / "mervok.ini").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SettingsTest, ExitWritesReportFailure) {
+    LoadSettings();
+    ExitValues v;
+    v.buyPrice = "12000";
+    EXPECT_TRUE(WriteSettingsAtExit(v));
+    // Nothing changed since: still a success, without writing.
+    EXPECT_TRUE(WriteSettingsAtExit(v));
+
+    // A file that cannot be read is never replaced, and the exit says so. A FIFO in its
+    // place must not block the start either.
+    ASSERT_TRUE(RemoveFile(tmp / "mervok.ini"));
+    ASSERT_EQ(::mkfifo((tmp / "mervok.ini").c_str(), 0600), 0);
+    LoadSettings();
+    EXPECT_TRUE(Account().pushOn);
+    EXPECT_EQ(Settings().refreshPeriod, 1);
+    EXPECT_FALSE(WriteSettingsAtExit(v));
+    EXPECT_FALSE(WriteSetting(setting::kMoveIndex, "1"));
+
+    // A settings path under a file cannot be written by anyone, root included.
+    Settings().settingsPath = tmp / "mervok.ini/inner.ini";
+    EXPECT_FALSE(WriteSettingsAtExit(v));
 }
 
 }  // namespace

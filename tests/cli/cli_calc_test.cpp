@@ -1,10 +1,10 @@
 // calc, tick, history, tab, market and codes of tolvan-cli.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "cli_runner.h"
+#include "fixtures.h"
 #include "sandbox_server.h"
 
 namespace tolvan {
@@ -87,22 +87,8 @@ TEST(CliCalc, HopeWorkedExampleAndOptions) {
     EXPECT_EQ(Value(o.out, "BuyFeeAmount"), "444");
 }
 
-TEST(CliCalc, InputsReadAsThePanelReadsThem) {
+TEST(CliCalc, NegativeYieldGivesALoss) {
     TempFolder home;
-    // A hope price with a decimal part passes the check but reads as 0.
-    auto d = RunCli(home.Path(), Args({"calc", "yield", "--hope", "13550.5"}, kTrade));
-    ASSERT_EQ(d.exitCode, 0) << d.err;
-    EXPECT_EQ(Value(d.out, "HopePrice"), "0");
-    EXPECT_EQ(Value(d.out, "YieldRate"), "-100");
-
-    // Counts and fixed fees go through the money cleaning: "37주" is 37.
-    auto q = RunCli(home.Path(), {"calc", "yield", "--buy", "12000", "--qty", "37주", "--hope",
-                                  "13550", "--buy-fixed", "1,500원"});
-    ASSERT_EQ(q.exitCode, 0) << q.err;
-    EXPECT_EQ(Value(q.out, "Quantity"), "37");
-    EXPECT_EQ(Value(q.out, "BuyFeeWon"), "1500");
-
-    // A negative yield gives a loss.
     auto n = RunCli(home.Path(), Args({"calc", "hope", "--yield", "-10"}, kTrade));
     ASSERT_EQ(n.exitCode, 0) << n.err;
     EXPECT_EQ(Value(n.out, "Real"), "-44,407원");
@@ -115,21 +101,30 @@ TEST(CliCalc, RefusedCalculationsExitOneWithTheMessage) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"calc", "yield", "--buy", "12,000", "--qty", "37", "--hope", "13550"},
-         "매수단가를 입력해주세요."},
         {{"calc", "hope", "--buy", "0", "--qty", "37", "--yield", "5"}, "매수단가를 입력해주세요."},
-        {Args({"calc", "yield", "--hope", ""}, kTrade), "희망가를 입력해주세요."},
+        {Args({"calc", "yield", "--hope", "0"}, kTrade), "희망가를 입력해주세요."},
         {Args({"calc", "hope", "--yield", "0"}, kTrade), "수익률을 입력해주세요."},
         {{"calc", "yield", "--buy", "12000", "--qty", "0", "--hope", "13550"},
          "갯수를 입력해주세요."},
-        {{"calc", "hope", "--buy", "12000", "--qty", "x", "--yield", "5"}, "갯수를 입력해주세요."},
-        // 0.5 passes the check but reads as a buy price of 0.
-        {{"calc", "yield", "--buy", "0.5", "--qty", "37", "--hope", "13550"},
-         "실매입금액이 0원이라 수익률을 계산할 수 없습니다."},
         {Args({"calc", "hope", "--yield", "5", "--sell-fee", "99.7"}, kTrade),
          "매도 수수료와 세금의 합이 100%라 희망가를 계산할 수 없습니다."},
         {{"calc", "yield", "--buy", "100000", "--qty", "30000", "--hope", "1"},
          "매수금액(매수단가×갯수)이 2,147,483,647원을 넘어 계산할 수 없습니다."},
+        // Whole numbers past 32 bits and rates outside 0-100 % name their field.
+        {{"calc", "yield", "--buy", "3000000000", "--qty", "1", "--hope", "1"},
+         "매수단가는 2,147,483,647 이하로 입력해주세요."},
+        {{"calc", "yield", "--buy", "1", "--qty", "99999999999", "--hope", "1"},
+         "갯수는 2,147,483,647 이하로 입력해주세요."},
+        {Args({"calc", "yield", "--hope", "2147483648"}, kTrade),
+         "희망가는 2,147,483,647 이하로 입력해주세요."},
+        {Args({"calc", "yield", "--hope", "13550", "--sell-fixed", "2147483648"}, kTrade),
+         "매도 기본수수료는 2,147,483,647 이하로 입력해주세요."},
+        {Args({"calc", "hope", "--yield", "5", "--sell-fee", "150"}, kTrade),
+         "매도 수수료(%)는 0에서 100 사이로 입력해주세요."},
+        {Args({"calc", "yield", "--hope", "13550", "--tax", "-0.3"}, kTrade),
+         "세금(%)은 0에서 100 사이로 입력해주세요."},
+        {Args({"calc", "hope", "--yield", "5", "--sell-fee", "60", "--tax", "50"}, kTrade),
+         "매도 수수료와 세금의 합이 100%를 넘어 희망가를 계산할 수 없습니다."},
     };
     for (const auto& c : cases) {
         auto r = RunCli(home.Path(), c.args);
@@ -137,6 +132,42 @@ TEST(CliCalc, RefusedCalculationsExitOneWithTheMessage) {
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A number on the command line is only what it plainly says.
+TEST(CliCalc, NumbersAreTakenStrictly) {
+    TempFolder home;
+    const std::vector<std::vector<std::string>> cases = {
+        {"calc", "yield", "--buy", "1e3", "--qty", "37", "--hope", "13550"},
+        Args({"calc", "yield", "--hope", "13550", "--tax", "nan"}, kTrade),
+        {"calc", "yield", "--buy", "12000", "--qty", "-5", "--hope", "13550"},
+        {"calc", "yield", "--buy", "12,000", "--qty", "37", "--hope", "13550"},
+        {"calc", "yield", "--buy", "0.5", "--qty", "37", "--hope", "13550"},
+        {"calc", "yield", "--buy", "12000", "--qty", "37주", "--hope", "13550"},
+        {"calc", "yield", "--buy", "12000", "--qty", " 37", "--hope", "13550"},
+        {"calc", "yield", "--buy", "+12000", "--qty", "37", "--hope", "13550"},
+        Args({"calc", "yield", "--hope", "13550.5"}, kTrade),
+        Args({"calc", "yield", "--hope", ""}, kTrade),
+        Args({"calc", "yield", "--hope", "13550", "--buy-fixed", "1,500원"}, kTrade),
+        Args({"calc", "yield", "--hope", "13550", "--sell-fee", "0.1.5"}, kTrade),
+        Args({"calc", "yield", "--hope", "13550", "--buy-fee", ".5"}, kTrade),
+        Args({"calc", "yield", "--hope", "13550", "--buy-fee", "5."}, kTrade),
+        Args({"calc", "yield", "--hope", "13550", "--buy-fee", "inf"}, kTrade),
+        Args({"calc", "hope", "--yield", "--5"}, kTrade),
+        Args({"calc", "hope", "--yield", "1E2"}, kTrade),
+        {"tick", "1e3", "--kospi"},
+        {"tick", "-1000", "--kospi"},
+    };
+    for (const auto& args : cases) {
+        auto r = RunCli(home.Path(), args);
+        EXPECT_EQ(r.exitCode, 2) << Join(args, " ");
+        EXPECT_EQ(r.err.compare(0, 17, "usage: tolvan-cli"), 0) << r.err;
+    }
+    // The whole forms the panel shows still pass: leading zeros, a plain fraction.
+    auto ok = RunCli(home.Path(), {"calc", "yield", "--buy", "012000", "--qty", "37", "--hope",
+                                   "13550", "--tax", "0.30"});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(Value(ok.out, "YieldRate"), "12.5440975520339");
 }
 
 TEST(CliCalc, UsageErrors) {
