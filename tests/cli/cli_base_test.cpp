@@ -5,13 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
-#include "fixtures.h"
 #include "base/cipher.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "cli_runner.h"
+#include "fixtures.h"
 #include "sandbox_server.h"
 
 namespace tolvan {
@@ -44,6 +45,27 @@ TEST(CliCipher, ProtectAndUnprotectRoundTrip) {
     EXPECT_NE(other.out, lines[0] + "\n");
     auto back = RunCli(home.Path(), {"unprotect", "--passphrase", "other", Trim(other.out)});
     EXPECT_EQ(back.out, korean + "\n");
+}
+
+// A text the cipher would get only part of is an error, not a shorter line.
+TEST(CliCipher, ProtectRefusesTextCodePage949CannotHold) {
+    TempFolder home;
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {{"protect", "ok", "\xff\xfe"}, "not valid UTF-8"},
+        {{"protect", "\xed\x95"}, "not valid UTF-8"},  // cut in the middle of a character
+        {{"protect", "\xc0\xaf"}, "not valid UTF-8"},  // overlong "/"
+        {{"protect", U8(u8"emoji \U0001F600")}, "code page 949"},
+        {{"protect", "--passphrase", "\xff", "abc"}, "not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunCli(home.Path(), c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.why;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing printed for the good texts before it";
+    }
 }
 
 TEST(CliCipher, PassphraseFromInstallIni) {
@@ -153,6 +175,40 @@ TEST(CliUsage, ErrorsExitTwoWithUsageLine) {
     }
     auto noDir = RunCli("", {"--home"});
     EXPECT_EQ(noDir.exitCode, 2);
+}
+
+TEST(CliFolder, ProgramFolderThatIsNoFolderExitsTwo) {
+    TempFolder tmp;
+    ASSERT_TRUE(WriteFileAtomic(tmp / "file", "x"));
+    for (const std::string& home : {tmp / "file", tmp / "file/sub"}) {
+        for (const char* command : {"settings", "history"}) {
+            auto r = RunCli(home, {command});
+            EXPECT_EQ(r.exitCode, 2) << home << " " << command;
+            EXPECT_NE(r.err.find(tmp / "file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+// Commands that only read leave a program folder as they found it, or missing.
+TEST(CliFolder, ReadCommandsCreateNothing) {
+    TempFolder tmp;
+    const std::string home = tmp / "new-home";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"settings"},
+             {"history"},
+             {"protect", "abc"},
+             {"tab", "NAVER"},
+             {"calc", "yield", "--buy", "1", "--qty", "1", "--hope", "2"},
+             {"help"}}) {
+        auto r = RunCli(home, args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(home)) << args[0];
+    }
+    ASSERT_TRUE(EnsureDirectory(home));
+    auto r = RunCli(home, {"settings"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "no sub-folders, no sounds";
 }
 
 TEST(CliHelp, ListsEveryCommand) {

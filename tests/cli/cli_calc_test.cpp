@@ -1,5 +1,6 @@
 // calc, tick, history, tab, market and codes of tolvan-cli.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -250,6 +251,28 @@ TEST(CliDirectory, CodesFromTheServiceWithoutCodeFile) {
     EXPECT_NE(r.out.find("035420|1|NAVER\n"), std::string::npos);
     EXPECT_GE(SplitLines(r.out).size(), 60u);
     EXPECT_FALSE(FileExists(home / "code.dat"));
+}
+
+// Without code.dat and without an answer there is no directory: every code would read
+// as not listed, so it is an error.
+TEST(CliDirectory, NoDirectoryIsAnError) {
+    TempFolder home;
+    ASSERT_TRUE(
+        WriteLines(home / "install.ini", {"[Install]", "serviceHost=" + test::ClosedPortUrl()}));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"codes"}, {"market", "005930"}}) {
+        auto r = RunCli(home.Path(), args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_NE(r.err.find("code.dat"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    auto empty = RunCli(home.Path(), {"market", ""});
+    EXPECT_EQ(empty.exitCode, 2);
+
+    // A FIFO as code.dat is an unreadable file, not a wait for a writer.
+    ASSERT_EQ(::mkfifo((home / "code.dat").c_str(), 0600), 0);
+    auto fifo = RunCli(home.Path(), {"codes"});
+    EXPECT_EQ(fifo.exitCode, 1);
 }
 
 TEST(CliHistory, RecordsInTheSavedLineForm) {
