@@ -66,6 +66,15 @@ QuoteBoard::State QuoteBoard::Start(const Company& c, Clock::time_point now) con
 
 void QuoteBoard::Step(State& s) {
     Quote& q = s.quote;
+    // About one move in fifteen touches a limit, so limit days and alerts can be seen.
+    int jump = std::uniform_int_distribution<int>(0, 29)(s.rng);
+    int limit = jump == 0 ? q.upperLimit : jump == 1 ? q.lowerLimit : 0;
+    if (limit != 0 && q.price != limit) {
+        q.price = limit;
+        q.high = std::max(q.high, q.price);
+        q.low = std::min(q.low, q.price);
+        return;
+    }
     int steps = std::uniform_int_distribution<int>(1, 3)(s.rng);
     bool up = std::uniform_int_distribution<int>(0, 1)(s.rng) == 1;
     // At a limit the walk turns back, so the price keeps moving.
@@ -122,6 +131,16 @@ bool QuoteBoard::Fix(std::string_view code, int price, int prevClose,
     q.lowerLimit = LowerLimit(prevClose);
     if (volume) q.volume = *volume;
     q.tradedValue = q.volume * price;
+    return true;
+}
+
+bool QuoteBoard::Advance(std::string_view code, int steps, Clock::time_point now) {
+    if (!Get(code, now)) return false;
+    std::lock_guard lock(mutex_);
+    State& s = states_.find(code)->second;
+    if (s.fixed) return false;
+    for (int i = 0; i < steps; ++i) Step(s);
+    s.lastMove = now;
     return true;
 }
 

@@ -29,7 +29,8 @@ struct Quote {
 };
 
 // Today's quotes. Each stock walks from its previous close on valid price steps, at most
-// one step a second, never past the day's limits; a test may pin a quote instead.
+// one move a second, never past the day's limits, now and then touching one of them;
+// the moves follow from the seed. A test may pin a quote instead.
 class QuoteBoard {
 public:
     using Clock = std::chrono::steady_clock;
@@ -39,6 +40,9 @@ public:
     std::optional<Quote> Get(std::string_view code, Clock::time_point now);
     // False when a price is not positive.
     bool Fix(std::string_view code, int price, int prevClose, std::optional<long long> volume);
+    // Walks a stock `steps` moves on at once, so a test need not wait a second a move.
+    // False for an unknown or pinned stock.
+    bool Advance(std::string_view code, int steps, Clock::time_point now);
     void Reset();
 
     static int Tick(int price);

@@ -127,6 +127,17 @@ void RegisterQuotes(Sandbox& sandbox) {
         SendUtf8(call.res, ok ? "ok\n" : "need code, price > 0 and prev > 0\n", "text/plain");
     });
 
+    // /_control/quote-step?code=X&steps=N moves a stock's walk on N moves at once.
+    sandbox.Handle("/_control/quote-step", [board](Call& call) {
+        std::string code = Param(call.req, "code");
+        auto steps = IntParam(call.req, "steps");
+        bool ok = IsCodeText(code) && steps && *steps >= 0 && *steps <= 100000 &&
+                  board->Advance(code, static_cast<int>(*steps), QuoteBoard::Clock::now());
+        call.res.status = ok ? 200 : 400;
+        SendUtf8(call.res, ok ? "ok\n" : "need a listed, unpinned code and 0-100000 steps\n",
+                 "text/plain");
+    });
+
     sandbox.OnReset([board] { board->Reset(); });
 }
 
