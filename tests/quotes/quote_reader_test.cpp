@@ -1,0 +1,174 @@
+#include "quotes/quote_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "base/install.h"
+#include "base/text.h"
+#include "sandbox_server.h"
+
+namespace tolvan {
+namespace {
+
+const char8_t* const kWorkedItems[] = {
+    u8"종목명 삼성전자",
+    u8"종목코드 005930 코스피",
+    u8"현재가 700 전일대비 상승 10 플러스 1.45 퍼센트",
+    u8"전일가 690",
+    u8"시가 695",
+    u8"고가 710",
+    u8"상한가 897",
+    u8"저가 690",
+    u8"하한가 483",
+    u8"거래량 812",
+    u8"거래대금 1,057 백만",
+};
+
+// A quote page in the portal's layout, in code page 949.
+std::string Page(const std::vector<std::u8string>& items, std::u8string_view title = u8"시세",
+                 bool closeList = true) {
+    std::u8string page = u8"<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<title>";
+    page += title;
+    page +=
+        u8"</title>\n</head>\n<body>\n<div id=\"wrap\">\n<dl class=\"blind\">\n"
+        u8"<dt>종목 시세 정보</dt>\n";
+    for (const auto& item : items) page += u8"<dd>" + item + u8"</dd>\n";
+    if (closeList) page += u8"</dl>\n";
+    page += u8"<div class=\"today\"><em>700</em></div>\n</div>\n</body>\n</html>\n";
+    return K(page);
+}
+
+std::vector<std::u8string> WorkedItems() {
+    return {std::begin(kWorkedItems), std::end(kWorkedItems)};
+}
+
+std::vector<std::u8string> Without(std::u8string_view word) {
+    std::vector<std::u8string> items;
+    for (const auto& item : WorkedItems())
+        if (item.rfind(word, 0) != 0) items.push_back(item);
+    return items;
+}
+
+// Values the reader must leave alone when the page has nothing for them.
+WatchStock Before() {
+    WatchStock s;
+    s.code = "005930";
+    s.price = 1;
+    s.changeRate = 9.5;
+    s.prevClose = 2;
+    s.upperLimit = 3;
+    s.lowerLimit = 4;
+    s.volume = 5;
+    return s;
+}
+
+struct Fields {
+    int32_t price, prevClose, upperLimit, lowerLimit, volume;
+    double changeRate;
+    bool operator==(const Fields&) const = default;
+};
+Fields Of(const WatchStock& s) {
+    return {s.price, s.prevClose, s.upperLimit, s.lowerLimit, s.volume, s.changeRate};
+}
+std::ostream& operator<<(std::ostream& os, const Fields& f) {
+    return os << f.price << "," << f.prevClose << "," << f.upperLimit << "," << f.lowerLimit << ","
+              << f.volume << "," << f.changeRate;
+}
+
+TEST(ParseQuotePage, RecognisedPages) {
+    const Fields worked{700, 690, 897, 483, 812, 1.45};
+    struct Case {
+        const char* what;
+        std::string page;
+        Fields expected;
+    } cases[] = {
+        {"worked example", Page(WorkedItems()), worked},
+        {"no upper limit item", Page(Without(u8"상한가")), {700, 690, 3, 483, 812, 1.45}},
+        {"current price first named in the title", Page(WorkedItems(), u8"삼성전자 현재가"),
+         worked},
+        {"no end of the list", Page(WorkedItems(), u8"시세", false), Of(Before())},
+        {"price without a rate", Page({u8"현재가 735", u8"전일가 700"}), {735, 700, 3, 4, 5, 9.5}},
+        {"containment test on the first word",
+         Page({u8"현재가대비 800 전일대비 상승 100 플러스 14.29 퍼센트"}),
+         {800, 2, 3, 4, 5, 14.29}},
+        {"separators and words that are no numbers",
+         Page({u8"현재가 1,234,000 전일대비 x 퍼센트", u8"전일가 없음", u8"거래량 12,345,678"}),
+         {1234000, 0, 3, 4, 12345678, 9.5}},
+    };
+    for (const auto& c : cases) {
+        WatchStock s = Before();
+        EXPECT_TRUE(ParseQuotePage(c.page, s)) << c.what;
+        EXPECT_EQ(Of(s), c.expected) << c.what;
+    }
+}
+
+TEST(ParseQuotePage, UnrecognisedPagesChangeNothing) {
+    const std::string pages[] = {
+        "",
+        " \r\n\t ",
+        K(u8"<html><body><p>선택하신 종목을 찾을 수 없습니다.</p></body></html>"),
+        K(u8"<html><body><p>현재가 700</p></body></html>"),  // no list
+        "<dl><dd>700</dd></dl>",                             // no current price
+        K(u8"<dl><dd>현재 700</dd></dl>"),                   // two of its three syllables
+    };
+    for (const auto& page : pages) {
+        WatchStock s = Before();
+        EXPECT_FALSE(ParseQuotePage(page, s)) << page;
+        EXPECT_EQ(Of(s), Of(Before())) << page;
+    }
+}
+
+class ReadQuoteTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseQuoteHost(server_.BaseUrl()); }
+    void TearDown() override { SetInstall(DefaultInstallConfig()); }
+    static void UseQuoteHost(const std::string& host) {
+        InstallConfig config = DefaultInstallConfig();
+        config.quoteHost = host;
+        SetInstall(config);
+    }
+
+    test::SandboxServer server_;
+};
+
+TEST_F(ReadQuoteTest, ReadsThePortalPageOfTheRowsStock) {
+    ASSERT_TRUE(server_.SetQuote("000660", 65000, 70000));
+    WatchStock stock;
+    stock.code = "000660";
+    TradeRow row;
+    row.stock = &stock;
+    ASSERT_EQ(ReadQuote(row), QuoteStatus::Ok);
+    EXPECT_EQ(stock.price, 65000);
+    EXPECT_EQ(stock.prevClose, 70000);
+    EXPECT_DOUBLE_EQ(stock.changeRate, 7.14);
+    EXPECT_EQ(stock.upperLimit, 91000);
+    EXPECT_EQ(stock.lowerLimit, 49000);
+    EXPECT_GT(stock.volume, 0);
+
+    auto requests = server_.Requests("/item/main.nhn");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/item/main.nhn?code=000660");
+    EXPECT_EQ(requests[0].userAgent, "vesqo");
+}
+
+TEST_F(ReadQuoteTest, FailuresAndTheirMessages) {
+    WatchStock stock = Before();
+    // The code goes into the address as one encoded value.
+    stock.code = "99 9&x=1";
+    EXPECT_EQ(ApplyQuotePage(FetchQuotePage(stock.code), stock), QuoteStatus::NotRecognised);
+    EXPECT_EQ(server_.Requests("/item/main.nhn").at(0).target,
+              "/item/main.nhn?code=99%209%26x%3d1");
+
+    ASSERT_TRUE(server_.Set("/item/main.nhn", 500, Page(WorkedItems())));
+    EXPECT_EQ(ApplyQuotePage(FetchQuotePage("005930"), stock), QuoteStatus::RequestFailed);
+    UseQuoteHost(test::ClosedPortUrl());
+    EXPECT_EQ(ApplyQuotePage(FetchQuotePage("005930"), stock), QuoteStatus::RequestFailed);
+    EXPECT_EQ(Of(stock), Of(Before()));
+
+    EXPECT_EQ(QuoteStatusMessage(QuoteStatus::RequestFailed), K(u8"현재값 요청이 실패하였습니다."));
+    EXPECT_EQ(QuoteStatusMessage(QuoteStatus::NotRecognised),
+              K(u8"현재값 읽기 오류가 발생하였습니다."));
+    EXPECT_EQ(QuoteStatusMessage(QuoteStatus::Ok), "");
+}
+
+}  // namespace
+}  // namespace tolvan
