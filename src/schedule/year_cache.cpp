@@ -100,6 +100,8 @@ void MarkRecurrence(MarkBuilder& b, const ScheduleEntry& e, int year) {
     const int code = e.recurrence;
     const int w = code % 10;
     const DateParts s = DecodeDateTime(e.start);
+    // A rule repeats from its start on, not in the years before it.
+    if (s.year > year) return;
     const bool startsInYear = s.year == year;
     const int m0 = startsInYear ? s.month : 1;
     // A weekday outside 1..7 (a damaged code) would never be reached.
@@ -148,14 +150,16 @@ YearMarks ComputeYearMarks(const ScheduleStore& store, int year) {
     for (const auto& e : store.entries) {
         // The days of last year's span that run into this year.
         if (auto prev = SpanStart(e, year - 1))
-            for (int k = 0; k < e.days; ++k) b.Mark(*prev + k, e);
+            for (int k = 0; k <= e.days; ++k) b.Mark(*prev + k, e);
 
         auto date = EntryDate(e, year);
         if (!date) continue;
         const double D = *date;
         if (e.recurrence == 0 && e.lunar) b.Mark(D, e);
         if (e.recurrence == 0 && DateOf(e.start) != D) continue;
-        for (int k = 0; k < e.days; ++k) b.Mark(D + k, e);
+        // `days` counts the days after the first, so the span ends on the end date.
+        if (e.days > 0)
+            for (int k = 0; k <= e.days; ++k) b.Mark(D + k, e);
         if (e.lunar || e.recurrence <= 10) {
             b.Mark(D, e);
             continue;

@@ -1,0 +1,82 @@
+// Lunar to solar conversion over the year table.
+#include <gtest/gtest.h>
+
+#include "base/datetime.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "schedule/lunar.h"
+
+namespace tolvan {
+namespace {
+
+std::string Solar(int y, int m, int d, bool leap = false) {
+    LunarConversion r = LunarToSolar(y, m, d, leap);
+    if (!r.ok) return "error: " + ToUtf8(r.error);
+    return Printf("%04d-%02d-%02d", r.year, r.month, r.day);
+}
+
+TEST(Lunar, WorkedValuesAndAnchors) {
+    struct Case {
+        int y, m, d;
+        bool leap;
+        const char* solar;
+    } cases[] = {
+        {2013, 1, 1, false, "2013-02-10"},
+        {2013, 8, 15, false, "2013-09-19"},
+        {2012, 3, 1, true, "2012-04-21"},
+        {2012, 4, 1, false, "2012-05-21"},
+        {2020, 1, 1, false, "2020-01-25"},
+        {2050, 12, 29, false, "2051-02-10"},
+        {1881, 1, 1, false, "1881-01-30"},
+        {1966, 1, 1, false, "1966-01-22"},
+        // The last day counted from the first anchor meets the second one.
+        {1965, 12, 30, false, "1966-01-21"},
+        // The leap month of 2012 has 30 days; the regular months after it move on.
+        {2012, 3, 30, true, "2012-05-20"},
+        {2012, 3, 1, false, "2012-03-22"},
+        // Month 12 with 30 days (mask bit 0 set) reaches into the next solar year.
+        {2013, 12, 30, false, "2014-01-30"},
+        {2013, 12, 20, false, "2014-01-20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Solar(c.y, c.m, c.d, c.leap), c.solar) << c.y << "-" << c.m << "-" << c.d;
+}
+
+TEST(Lunar, ErrorTexts) {
+    EXPECT_EQ(Solar(1880, 12, 1), "error: 음력의 입력범위는 1881년 ~ 2050년 입니다!");
+    EXPECT_EQ(Solar(2051, 1, 1), "error: 음력의 입력범위는 1881년 ~ 2050년 입니다!");
+    EXPECT_EQ(Solar(2013, 3, 1, true), "error: 2013-3월은 윤달이 없습니다!");
+    EXPECT_EQ(Solar(2012, 4, 1, true), "error: 2012-4월은 윤달이 없습니다!");  // leap follows 3
+    EXPECT_EQ(Solar(2014, 1, 30), "error: 2014-1월은 29일 까지 입니다.");
+    EXPECT_EQ(Solar(2012, 12, 30), "error: 2012-12월은 29일 까지 입니다.");
+    // Not a date at all: refused without reading outside the table.
+    EXPECT_FALSE(LunarToSolar(2013, 13, 1, false).ok);
+    EXPECT_FALSE(LunarToSolar(2013, 0, 1, false).ok);
+}
+
+// A wrong digit or letter anywhere in the table moves some new year off its season.
+TEST(Lunar, EveryNewYearFallsBetweenLateJanuaryAndFebruary) {
+    for (int y = kLunarFirstYear; y <= kLunarLastYear; ++y) {
+        LunarConversion r = LunarToSolar(y, 1, 1, false);
+        ASSERT_TRUE(r.ok) << y;
+        const double d = EncodeDate(r.year, r.month, r.day);
+        EXPECT_EQ(r.year, y);
+        EXPECT_GE(d, EncodeDate(y, 1, 21)) << y;
+        EXPECT_LE(d, EncodeDate(y, 2, 20)) << y;
+        if (y < kLunarLastYear) {
+            LunarConversion next = LunarToSolar(y + 1, 1, 1, false);
+            const int length = static_cast<int>(EncodeDate(next.year, next.month, next.day) - d);
+            const int classes[6] = {353, 354, 355, 383, 384, 385};
+            EXPECT_EQ(length, classes[LunarYearTable[y - kLunarFirstYear][0] - '1']) << y;
+        }
+    }
+}
+
+TEST(Lunar, DateInYearUsesMonthAndDayOnly) {
+    EXPECT_EQ(LunarDateInYear(2013, EncodeDate(1999, 8, 15)), EncodeDate(2013, 9, 19));
+    EXPECT_EQ(LunarDateInYear(2013, EncodeDate(2013, 12, 20) + 0.5), EncodeDate(2014, 1, 20));
+    EXPECT_FALSE(LunarDateInYear(2014, EncodeDate(2013, 1, 30)));
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,156 @@
+// "schedule.dat", ids and the holiday lines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "base/datetime.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "fixtures.h"
+#include "schedule/schedule_store.h"
+
+namespace tolvan {
+namespace {
+
+ScheduleEntry Entry(const std::string& id, const std::string& title) {
+    ScheduleEntry e;
+    e.id = id;
+    e.created = EncodeDate(2013, 6, 1) + 0.5;
+    e.start = e.end = EncodeDate(2014, 3, 10);
+    e.title = title;
+    return e;
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(ScheduleStore, LineFormatRoundTripAndCleaning) {
+    test::TempHome home;
+    ScheduleStore store;
+    ScheduleEntry e = Entry("", K(u8"회의|준비\r\n끝"));
+    e.start = EncodeDateTime({2014, 3, 10, 14, 30});
+    e.end = EncodeDateTime({2014, 3, 12, 15, 0});
+    e.timed = e.phoneAlarm = true;
+    e.days = 2;
+    e.category = 1;
+    e.recurrence = 322;
+    e.place = "a|b";
+    e.memo = std::string(300, 'm');
+    const ScheduleEntry& added = AddScheduleEntry(store, e);
+    EXPECT_EQ(added.id, "sc00001");
+    EXPECT_EQ(added.title, K(u8"회의 준비  끝"));
+    EXPECT_EQ(added.memo.size(), 255u);
+
+    ASSERT_TRUE(SaveScheduleEntries(store));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(ScheduleFilePath(), bytes));
+    EXPECT_EQ(bytes, "sc00001|41426.5|41708.6041666667|41710.625|0|1|1|2|1|322|" +
+                         K(u8"회의 준비  끝") + "|a b|" + std::string(255, 'm') + "\r\n");
+
+    ScheduleStore loaded;
+    ASSERT_TRUE(LoadScheduleEntries(loaded));
+    ASSERT_EQ(loaded.entries.size(), 1u);
+    const ScheduleEntry& r = loaded.entries[0];
+    EXPECT_EQ(r.id, "sc00001");
+    EXPECT_DOUBLE_EQ(r.start, 41708.6041666667);
+    EXPECT_TRUE(r.timed && r.phoneAlarm && !r.lunar);
+    EXPECT_EQ(r.days, 2);
+    EXPECT_EQ(r.recurrence, 322);
+    EXPECT_EQ(r.place, "a b");
+
+    // Saving the same store again leaves the file alone.
+    const ino_t before = Inode(ScheduleFilePath());
+    ASSERT_TRUE(SaveScheduleEntries(loaded));
+    EXPECT_EQ(Inode(ScheduleFilePath()), before);
+}
+
+TEST(ScheduleStore, LoadSkipsLinesWhoseNumbersDoNotParse) {
+    test::TempHome home;
+    ASSERT_TRUE(WriteLines(ScheduleFilePath(), {"sc00001|41426|41708|41708|0|0|0|0|0|0|first||",
+                                                "sc00002|x|41708|41708|0|0|0|0|0|0|broken||", "",
+                                                "sc00003|41426|41708|41708|1|0|0|0|2|1|last"}));
+    ScheduleStore store;
+    ASSERT_TRUE(LoadScheduleEntries(store));
+    ASSERT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries[0].title, "first");
+    EXPECT_EQ(store.entries[1].id, "sc00003");
+    EXPECT_TRUE(store.entries[1].lunar);
+    EXPECT_EQ(store.entries[1].place, "");
+    EXPECT_EQ(NextEntryId(store), "sc00004");
+
+    ScheduleStore missing;
+    ASSERT_TRUE(RemoveFile(ScheduleFilePath()));
+    EXPECT_TRUE(LoadScheduleEntries(missing));
+    EXPECT_TRUE(missing.entries.empty());
+    EXPECT_EQ(NextEntryId(missing), "sc00001");
+    EXPECT_TRUE(SaveScheduleEntries(missing));  // an empty store writes nothing
+    EXPECT_FALSE(FileExists(ScheduleFilePath()));
+}
+
+TEST(ScheduleStore, NextIdFollowsTheHighest) {
+    ScheduleStore store;
+    store.entries = {Entry("sc00001", "a"), Entry("sc00007", "b")};
+    EXPECT_EQ(NextEntryId(store), "sc00008");
+}
+
+TEST(ScheduleStore, RemoveEntriesMatchesTheIdFieldOnly) {
+    test::TempHome home;
+    ScheduleStore store;
+    store.entries = {Entry("sc00001", "keep"), Entry("sc00002", "see sc00001"),
+                     Entry("sc00003", "gone")};
+    ASSERT_TRUE(SaveScheduleEntries(store));
+    // sc00002 was added in this run and never saved: only the store loses it.
+    store.entries.push_back(Entry("sc00004", "unsaved"));
+
+    ASSERT_TRUE(RemoveEntries(store, {"sc00001", "sc00004"}));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLines(ScheduleFilePath(), lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 7), "sc00002");  // its title names sc00001, it stays
+    EXPECT_EQ(lines[1].substr(0, 7), "sc00003");
+    ASSERT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries[0].id, "sc00002");
+    EXPECT_EQ(FindScheduleEntry(store, "sc00001"), nullptr);
+    EXPECT_EQ(FindScheduleEntry(store, "sc0000"), nullptr);
+    ASSERT_NE(FindScheduleEntry(store, "sc00003"), nullptr);
+}
+
+TEST(ScheduleStore, RemoveEntriesKeepsTheStoreWhenTheFileCannotBeWritten) {
+    test::TempHome home;
+    ScheduleStore store;
+    store.entries = {Entry("sc00001", "a")};
+    ASSERT_TRUE(SaveScheduleEntries(store));
+    ASSERT_EQ(::chmod(ScheduleFolder().c_str(), 0500), 0);
+    if (::access(ScheduleFolder().c_str(), W_OK) == 0) GTEST_SKIP() << "running as root";
+    EXPECT_FALSE(RemoveEntries(store, {"sc00001"}));
+    ::chmod(ScheduleFolder().c_str(), 0700);
+    EXPECT_EQ(store.entries.size(), 1u);
+}
+
+TEST(ScheduleStore, HolidayLines) {
+    auto list = ParseHolidayLines({K(u8"ho00001=1|3|1/1|설날"), K(u8"ho00002=0|1|6/3|선거일|2026"),
+                                   "no equals sign", "ho00003=1|x|1/1|bad days",
+                                   " ho00004 = 2 | 1 | 12/25 | Christmas "});
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].id, "ho00001");
+    EXPECT_TRUE(list[0].lunar);
+    EXPECT_EQ(list[0].days, 3);
+    EXPECT_EQ(list[0].month, 1);
+    EXPECT_EQ(list[0].day, 1);
+    EXPECT_EQ(list[0].year, 0);
+    EXPECT_EQ(list[0].name, K(u8"설날"));
+    EXPECT_EQ(list[1].year, 2026);
+    EXPECT_EQ(list[2].id, "");  // marks nothing
+    EXPECT_EQ(list[2].month, 0);
+    EXPECT_FALSE(list[3].lunar);  // any flag but "1" is solar
+    EXPECT_EQ(list[3].month, 12);
+    EXPECT_EQ(list[3].name, "Christmas");
+    ScheduleStore store;
+    store.holidays = list;
+    ASSERT_NE(FindHoliday(store, "ho00002"), nullptr);
+    EXPECT_EQ(FindHoliday(store, "ho00003"), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvan
