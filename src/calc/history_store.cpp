@@ -96,19 +96,23 @@ CalcHistory LoadCalcHistory() {
     return history;
 }
 
-bool AppendCalcHistory(CalcHistory& history, TCalcRecord record) {
+HistoryAppend AppendToCalcHistory(CalcHistory& history, TCalcRecord record) {
     const std::string path = CalcHistoryPath();
     std::vector<std::string> lines;
     // A file that exists but cannot be read must not be replaced by one line.
-    if (FileExists(path) && !ReadLines(path, lines)) return false;
+    if (FileExists(path) && !ReadLines(path, lines)) return HistoryAppend::NotWritten;
     const std::string key = CalcKeyText(record);
     for (const auto& line : lines)
-        if (Contains(line, key)) return false;
+        if (Contains(line, key)) return HistoryAppend::AlreadyStored;
     record.CalcTime = AppClock().Now();
     lines.push_back(key + "|" + G(record.CalcTime) + "|0");
-    if (!WriteLines(path, lines)) return false;
+    if (!WriteLines(path, lines)) return HistoryAppend::NotWritten;
     history.push_back(std::move(record));
-    return true;
+    return HistoryAppend::Appended;
+}
+
+bool AppendCalcHistory(CalcHistory& history, TCalcRecord record) {
+    return AppendToCalcHistory(history, std::move(record)) == HistoryAppend::Appended;
 }
 
 bool SaveCalcHistory(CalcHistory& history, CalcHistory rows) {

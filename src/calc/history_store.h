@@ -16,8 +16,14 @@ std::string CalcHistoryLine(const TCalcRecord& r);
 TCalcRecord ParseCalcHistoryLine(const std::string& line);
 
 CalcHistory LoadCalcHistory();
+enum class HistoryAppend {
+    Appended,
+    AlreadyStored,  // the same calculation is in the file: nothing to do, not a failure
+    NotWritten,     // the file could not be read or written; list and file unchanged
+};
 // Appends unless the same calculation is stored; sets CalcTime from AppClock().
-// Returns true when it was appended.
+HistoryAppend AppendToCalcHistory(CalcHistory& history, TCalcRecord record);
+// The same; true only when it was appended (a repeat and a failure are both false).
 bool AppendCalcHistory(CalcHistory& history, TCalcRecord record);
 // Sorts `rows` by CalcTime, rewrites the file and then replaces `history` by them;
 // false with both unchanged when the file cannot be written.

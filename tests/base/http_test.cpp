@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -146,6 +148,110 @@ TEST_F(HttpTest, FetchLines) {
         EXPECT_FALSE(FetchLines(url, lines)) << url;
         EXPECT_EQ(lines, kept) << url;
     }
+}
+
+// Answers every connection with a body of unknown length that goes on until the client
+// hangs up (or `limit` bytes), counting what it managed to send.
+class EndlessServer {
+public:
+    explicit EndlessServer(std::size_t limit) : limit_(limit) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~EndlessServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big"; }
+    std::size_t Sent() const { return sent_; }
+
+private:
+    void Serve() {
+        int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        char request[4096];
+        (void)::recv(c, request, sizeof request, 0);
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+        ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string chunk(65536, 'x');
+        while (sent_ < limit_) {
+            ssize_t n = ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent_ += static_cast<std::size_t>(n);
+        }
+        ::close(c);
+    }
+    int fd_ = -1;
+    int port_ = 0;
+    std::size_t limit_;
+    std::atomic<std::size_t> sent_{0};
+    std::thread thread_;
+};
+
+TEST_F(HttpTest, RepliesPastTheCapFail) {
+    InstallConfig c = Install();
+    c.httpMaxBytes = 1000;
+    c.httpTimeout = 20;
+    SetInstall(c);
+    // A declared length: exactly at the cap passes, one byte more is refused.
+    ASSERT_TRUE(server->Set("/t/at-cap", 200, std::string(1000, 'a')));
+    ASSERT_TRUE(server->Set("/t/past-cap", 200, std::string(1001, 'a')));
+    EXPECT_TRUE(HttpGet(server->Url("/t/at-cap")).ok);
+    HttpResult past = HttpGet(server->Url("/t/past-cap"));
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.body, "");
+    EXPECT_NE(past.error.find("larger than 1000 bytes"), std::string::npos) << past.error;
+    EXPECT_EQ(PostForm(server->Url("/t/past-cap"), {}, false), "");
+    std::vector<std::string> lines = {"kept"};
+    EXPECT_FALSE(FetchLines(server->Url("/t/past-cap"), lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+
+    // No declared length: stopped while it streams, long before the server is done.
+    c.httpMaxBytes = 1 << 20;
+    SetInstall(c);
+    const std::size_t endless = std::size_t(2) << 30;
+    EndlessServer big(endless);
+    HttpResult r = HttpGet(big.Url());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.body, "");
+    EXPECT_NE(r.error.find("larger than"), std::string::npos) << r.error;
+    EXPECT_LT(big.Sent(), endless / 2);
+}
+
+// Worker threads make requests at once: each gets its own answer.
+TEST_F(HttpTest, RequestsFromSeveralThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    // The stand-in answers from a small pool of its own: a queued request may wait.
+    InstallConfig c = Install();
+    c.httpConnectTimeout = c.httpTimeout = 20;
+    SetInstall(c);
+    for (int t = 0; t < kThreads; ++t)
+        ASSERT_TRUE(server->Set("/t/thread" + std::to_string(t), 200,
+                                "line " + std::to_string(t) + "\n" + std::string(t * 1000, 'x')));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                std::vector<std::string> lines;
+                if (!FetchLines(server->Url("/t/thread" + std::to_string(t)), lines) ||
+                    lines.size() != (t ? 2u : 1u) || lines[0] != "line " + std::to_string(t))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

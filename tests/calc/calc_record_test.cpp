@@ -182,6 +182,100 @@ TEST(CalcProblem, DivisionsWithoutValueAndAmountsTooLarge) {
     EXPECT_EQ(wide.BuyAmount, 3e9);
 }
 
+TEST(CalcProblem, SellFeeAndTaxPastHundredPercent) {
+    TCalcRecord r = Trade();
+    r.YieldRate = 5;
+    r.SellFeePct = 60;
+    r.TaxPct = 50;
+    EXPECT_EQ(HopePriceProblem(r),
+              K(u8"매도 수수료와 세금의 합이 100%를 넘어 희망가를 계산할 수 없습니다."));
+}
+
+// The panel's texts as typed: a rate outside 0-100 % or a whole number past 32 bits is
+// refused naming the field; what the money cleaning reads otherwise stays accepted.
+TEST(CalcInputs, RefusedNamingTheField) {
+    const CalcInputTexts fine{"12,000", "37", "0.015", "0", "0.015", "0", "0.3"};
+    EXPECT_EQ(CheckCalcInputs(fine, "13550").field, CalcField::None);
+    EXPECT_EQ(CalcInputProblem(fine, "13550"), "");
+
+    struct Case {
+        CalcInputTexts texts;
+        std::string hope;
+        CalcField field;
+        std::u8string message;
+    } cases[] = {
+        {{"3000000000", "37", "0.015", "0", "0.015", "0", "0.3"},
+         "",
+         CalcField::BuyPrice,
+         u8"매수단가는 2,147,483,647 이하로 입력해주세요."},
+        {{"3,000,000,000원", "37", "0.015", "0", "0.015", "0", "0.3"},
+         "",
+         CalcField::BuyPrice,
+         u8"매수단가는 2,147,483,647 이하로 입력해주세요."},
+        {{"12000", "99999999999", "0.015", "0", "0.015", "0", "0.3"},
+         "",
+         CalcField::Quantity,
+         u8"갯수는 2,147,483,647 이하로 입력해주세요."},
+        {{"12000", "37", "100.5", "0", "0.015", "0", "0.3"},
+         "",
+         CalcField::BuyFeePct,
+         u8"매수 수수료(%)는 0에서 100 사이로 입력해주세요."},
+        {{"12000", "37", "0.015", "2147483648", "0.015", "0", "0.3"},
+         "",
+         CalcField::BuyFeeWon,
+         u8"매수 기본수수료는 2,147,483,647 이하로 입력해주세요."},
+        {{"12000", "37", "0.015", "0", "150", "0", "0.3"},
+         "",
+         CalcField::SellFeePct,
+         u8"매도 수수료(%)는 0에서 100 사이로 입력해주세요."},
+        {{"12000", "37", "0.015", "0", "1e3", "0", "0.3"},
+         "",
+         CalcField::SellFeePct,
+         u8"매도 수수료(%)는 0에서 100 사이로 입력해주세요."},
+        {{"12000", "37", "0.015", "0", "0.015", "5000000000", "0.3"},
+         "",
+         CalcField::SellFeeWon,
+         u8"매도 기본수수료는 2,147,483,647 이하로 입력해주세요."},
+        {{"12000", "37", "0.015", "0", "0.015", "0", "-0.3"},
+         "",
+         CalcField::TaxPct,
+         u8"세금(%)은 0에서 100 사이로 입력해주세요."},
+        {fine, "2,147,483,648", CalcField::HopePrice,
+         u8"희망가는 2,147,483,647 이하로 입력해주세요."},
+        // The first field in the panel's order is named.
+        {{"3000000000", "99999999999", "0.015", "0", "150", "0", "0.3"},
+         "",
+         CalcField::BuyPrice,
+         u8"매수단가는 2,147,483,647 이하로 입력해주세요."},
+    };
+    for (const auto& c : cases) {
+        CalcInputCheck check = CheckCalcInputs(c.texts, c.hope);
+        EXPECT_EQ(check.field, c.field) << ToUtf8(c.texts.buyPrice);
+        EXPECT_EQ(check.message, K(c.message));
+    }
+
+    // Accepted as before: the limits themselves, texts that are no number (read as 0), a
+    // decimal part (read as 0), "-" and "원" that the cleaning drops.
+    for (const CalcInputTexts& t : {
+             CalcInputTexts{"2147483647", "1", "100", "2147483647", "0", "0", "100"},
+             CalcInputTexts{"abc", "", "x", "", "", "", ""},
+             CalcInputTexts{"3000000000.5", "-37", "0", "1,500원", "0", "0", "0"},
+             CalcInputTexts{"00000000000012000", "37", "0.015", "0", "0.015", "0", "0.3"},
+         })
+        EXPECT_EQ(CalcInputProblem(t), "") << ToUtf8(t.buyPrice);
+}
+
+TEST(CalcInputs, DefaultFeesAreThePanelsInitialTexts) {
+    TCalcRecord r;
+    r.BuyFeeWon = 7;
+    SetDefaultFees(r);
+    EXPECT_EQ(r.BuyFeePct, 0.015);
+    EXPECT_EQ(r.SellFeePct, 0.015);
+    EXPECT_EQ(r.TaxPct, 0.3);
+    EXPECT_EQ(r.BuyFeeWon, 0);
+    EXPECT_EQ(r.SellFeeWon, 0);
+}
+
 TEST(ExplainCalc, TextsWithoutFixedFees) {
     TCalcRecord r = Trade();
     r.HopePrice = 13550;

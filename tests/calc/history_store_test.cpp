@@ -1,11 +1,13 @@
 #include "calc/history_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "fixtures.h"
 
@@ -245,6 +247,50 @@ TEST_F(HistoryStore, AppendKeepsLinesItDoesNotUnderstand) {
     auto lines = FileLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "garbage");
+}
+
+// An append that cannot be written says so and leaves list and file as they were. The
+// targets fail for root too: a folder in the file's place, a FIFO, a path under a file.
+TEST_F(HistoryStore, AppendThatCannotBeWrittenReportsFailure) {
+    CalcHistory history;
+    ASSERT_TRUE(EnsureDirectory(CalcHistoryPath()));
+    EXPECT_EQ(AppendToCalcHistory(history, Computed(13550)), HistoryAppend::NotWritten);
+    EXPECT_TRUE(history.empty());
+    EXPECT_FALSE(SaveCalcHistory(history, {Computed(13550)}));
+    EXPECT_TRUE(history.empty());
+    std::filesystem::remove(CalcHistoryPath());
+
+    ASSERT_EQ(::mkfifo(CalcHistoryPath().c_str(), 0600), 0);
+    EXPECT_TRUE(LoadCalcHistory().empty()) << "a FIFO reads as an unreadable file, at once";
+    EXPECT_EQ(AppendToCalcHistory(history, Computed(13550)), HistoryAppend::NotWritten);
+    EXPECT_TRUE(history.empty());
+    std::filesystem::remove(CalcHistoryPath());
+
+    // A program folder that is a file: nothing under it can be written.
+    ASSERT_TRUE(WriteFileAtomic(home_ / "plain", "x"));
+    SetProgramFolder(home_ / "plain", home_.Path(), FolderSetup::ReadOnly);
+    EXPECT_EQ(AppendToCalcHistory(history, Computed(13550)), HistoryAppend::NotWritten);
+    EXPECT_TRUE(history.empty());
+    SetProgramFolder(home_.Path(), home_.Path());
+
+    // A repeat is no failure: the caller warns only when the line was not written.
+    ASSERT_EQ(AppendToCalcHistory(history, Computed(13550)), HistoryAppend::Appended);
+    EXPECT_EQ(AppendToCalcHistory(history, Computed(13550)), HistoryAppend::AlreadyStored);
+    EXPECT_EQ(history.size(), 1u);
+}
+
+// Saving what the file already holds leaves it byte for byte, not even replaced.
+TEST_F(HistoryStore, SaveWithoutChangeLeavesTheFile) {
+    CalcHistory history;
+    ASSERT_TRUE(AppendCalcHistory(history, Computed(13550)));
+    CalcHistory rows = history;
+    ASSERT_TRUE(SaveCalcHistory(history, rows));
+    struct stat before {};
+    ASSERT_EQ(::stat(CalcHistoryPath().c_str(), &before), 0);
+    ASSERT_TRUE(SaveCalcHistory(history, rows));
+    struct stat after {};
+    ASSERT_EQ(::stat(CalcHistoryPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace
