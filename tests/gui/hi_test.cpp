@@ -24,18 +24,16 @@ using namespace tolvan;
 
 namespace {
 
-class FakeHost : public AlertHost {
+// The main window's broker chooser, as the popups see it.
+class FakeBrokers : public BrokerChooser {
 public:
-    QWidget* owner = nullptr;
     QStringList brokers;
     int brokerIndex = 0;
-    bool targetHit = false;
     QList<int> opened;
 
-    QWidget* AlertOwner() override { return owner; }
-    QStringList BrokerNames() override { return brokers; }
-    int BrokerIndex() override { return brokerIndex; }
-    bool TargetHit() override { return targetHit; }
+    QStringList BrokerNames() const override { return brokers; }
+    int BrokerIndex() const override { return brokerIndex; }
+    void OpenFeePage(int) override {}
     void OpenBrokerSite(int index) override { opened << index; }
 };
 
@@ -79,10 +77,11 @@ private slots:
     }
 
     void init() {
-        host_ = FakeHost();
+        host_ = FakeBrokers();
+        targetHit_ = false;
         Settings().soundOn = true;
         WriteSetting("Environment", "MoveIndex", SettingKind::Integer, "-1");
-        center_ = new AlertCenter(&host_);
+        center_ = new AlertCenter(nullptr, &host_, &targetHit_);
     }
 
     void cleanup() {
@@ -412,7 +411,7 @@ private slots:
         else
             QFile::remove(hope);
         Settings().soundOn = soundOn;
-        host_.targetHit = targetHit;
+        targetHit_ = targetHit;
         // Something still playing from before is stopped in every case.
         SoundPlayer::Instance().Load(SoundPath(QStringLiteral("uptostart.mp3")));
         SoundPlayer::Instance().Play();
@@ -473,7 +472,8 @@ private slots:
 
 private:
     QTemporaryDir home_;
-    FakeHost host_;
+    FakeBrokers host_;
+    bool targetHit_ = false;
     AlertCenter* center_ = nullptr;
 };
 
