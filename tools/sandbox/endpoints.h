@@ -11,7 +11,6 @@ void RegisterQuotes(Sandbox& sandbox);     // quotes.cpp
 void RegisterBrokers(Sandbox& sandbox);    // brokers.cpp
 void RegisterPages(Sandbox& sandbox);      // pages.cpp
 void RegisterControl(Sandbox& sandbox);    // control.cpp
-void RegisterMessaging(Sandbox& sandbox);  // messaging.cpp
 void RegisterSchedule(Sandbox& sandbox);   // schedule_service.cpp
 void RegisterMessaging(Sandbox& sandbox);  // messaging.cpp
 

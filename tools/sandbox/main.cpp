@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
     sandbox::RegisterBrokers(sandbox);
     sandbox::RegisterPages(sandbox);
     sandbox::RegisterControl(sandbox);
-    sandbox::RegisterMessaging(sandbox);
     sandbox::RegisterSchedule(sandbox);
     sandbox::RegisterMessaging(sandbox);
 
