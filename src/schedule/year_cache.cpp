@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <unordered_set>
 
 #include "base/datetime.h"
 #include "base/files.h"
@@ -219,6 +220,31 @@ void TakeIds(MarkLines& lines, int day, const std::string& ids) {
     line->marks = kept;
 }
 
+// Ids of the entries whose days are not working days, looked up once per build.
+std::unordered_set<std::string_view> DayOffIds(const ScheduleStore& store) {
+    std::unordered_set<std::string_view> ids;
+    for (const auto& e : store.entries)
+        if (e.category == kCategoryDayOff) ids.insert(e.id);
+    return ids;
+}
+
+int NextWorkingDay(const std::unordered_set<std::string_view>& dayOff, const MarkLines& lines,
+                   int year, int day) {
+    const double jan1 = EncodeDate(year, 1, 1);
+    for (;;) {
+        const int weekday = DayOfWeekIso(jan1 + day - 1);
+        if (weekday >= 6) day += 8 - weekday;
+        const MarkLine* line = FindLine(lines, day);
+        if (!line) return day;
+        bool off = Contains(line->marks, "ho");
+        if (!off && !dayOff.empty())
+            for (const auto& piece : SplitMarks(line->marks))
+                if ((off = dayOff.count(piece) > 0)) break;
+        if (!off) return day;
+        ++day;
+    }
+}
+
 }  // namespace
 
 std::string YearCachePath(int year) {
@@ -256,21 +282,7 @@ bool BuildYearMarks(const ScheduleStore& store, int year) {
 }
 
 int NextWorkingDay(const ScheduleStore& store, const MarkLines& lines, int year, int day) {
-    const double jan1 = EncodeDate(year, 1, 1);
-    for (;;) {
-        const int weekday = DayOfWeekIso(jan1 + day - 1);
-        if (weekday >= 6) day += 8 - weekday;
-        const MarkLine* line = FindLine(lines, day);
-        if (!line) return day;
-        bool off = Contains(line->marks, "ho");
-        for (const auto& piece : SplitMarks(line->marks)) {
-            if (off) break;
-            const ScheduleEntry* e = FindScheduleEntry(store, piece);
-            off = e && e->category == kCategoryDayOff;
-        }
-        if (!off) return day;
-        ++day;
-    }
+    return NextWorkingDay(DayOffIds(store), lines, year, day);
 }
 
 bool BuildYearCache(const ScheduleStore& store, int year) {
@@ -278,6 +290,7 @@ bool BuildYearCache(const ScheduleStore& store, int year) {
     MarkLines lines = ToLines(marks.all);
     const MarkLines payments = ToLines(marks.payments);
     WritePayments(year, payments);
+    const auto dayOff = DayOffIds(store);
 
     if (year > 1) {
         const YearMarks prev = ComputeYearMarks(store, year - 1);
@@ -285,13 +298,14 @@ bool BuildYearCache(const ScheduleStore& store, int year) {
         const int after = DayOfYear(EncodeDate(year - 1, 12, 20));
         for (const auto& p : ToLines(prev.payments)) {
             if (p.day <= after) continue;
-            if (NextWorkingDay(store, prevLines, year - 1, p.day) <= DaysInYear(year - 1)) continue;
-            AddIds(lines, NextWorkingDay(store, lines, year, 2), p.marks);
+            if (NextWorkingDay(dayOff, prevLines, year - 1, p.day) <= DaysInYear(year - 1))
+                continue;
+            AddIds(lines, NextWorkingDay(dayOff, lines, year, 2), p.marks);
         }
     }
 
     for (const auto& p : payments) {
-        const int to = NextWorkingDay(store, lines, year, p.day);
+        const int to = NextWorkingDay(dayOff, lines, year, p.day);
         // Past 31 December: the next year's cache carries it over.
         if (to > DaysInYear(year)) break;
         if (to == p.day) continue;
