@@ -107,6 +107,8 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Location loc = Find(lines, section, key);
     std::string line = std::string(key) + "=" + OneLine(value);
     if (loc.key >= 0) {
+        // Already so: the file is left as it is (its line ends, its blank lines).
+        if (lines[static_cast<std::size_t>(loc.key)] == line) return true;
         lines[static_cast<std::size_t>(loc.key)] = line;
     } else if (loc.section >= 0) {
         lines.insert(lines.begin() + loc.insertAt, line);

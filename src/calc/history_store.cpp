@@ -43,6 +43,22 @@ double FloatField(const std::string& field) {
     return ParseDecimal(field).value_or(0);
 }
 
+// The stored records, in the order a save would write them, give exactly `lines`.
+bool SameAsStored(const std::vector<std::string>& lines) {
+    std::vector<std::string> fileLines;
+    if (!ReadLines(CalcHistoryPath(), fileLines)) return false;
+    CalcHistory stored;
+    for (const auto& line : fileLines)
+        if (!Trim(line).empty()) stored.push_back(ParseCalcHistoryLine(line));
+    if (stored.size() != lines.size()) return false;
+    std::stable_sort(stored.begin(), stored.end(), [](const TCalcRecord& a, const TCalcRecord& b) {
+        return a.CalcTime < b.CalcTime;
+    });
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (CalcHistoryLine(stored[i]) != lines[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string CalcHistoryPath() {
@@ -122,8 +138,12 @@ bool SaveCalcHistory(CalcHistory& history, CalcHistory rows) {
     std::vector<std::string> lines;
     lines.reserve(rows.size());
     for (const auto& r : rows) lines.push_back(CalcHistoryLine(r));
-    // The list stays in step with the file: a write that failed changes neither.
-    if (!WriteLines(CalcHistoryPath(), lines)) return false;
+    // Rows that are the file's own records (a confirm without a change) leave it byte for
+    // byte: rewriting would mend its odd lines, drop blank ones and reorder it.
+    if (!SameAsStored(lines)) {
+        // The list stays in step with the file: a write that failed changes neither.
+        if (!WriteLines(CalcHistoryPath(), lines)) return false;
+    }
     history = std::move(rows);
     return true;
 }

@@ -179,8 +179,17 @@ TEST_F(SettingsTest, ExitWritesReportFailure) {
     ExitValues v;
     v.buyPrice = "12000";
     EXPECT_TRUE(WriteSettingsAtExit(v));
-    // Nothing changed since: still a success, without writing.
+    // Nothing changed since: a success that leaves the file as it is, even one a user
+    // edited with other line ends.
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(tmp / "mervok.ini", bytes));
+    std::string lf;
+    for (char c : bytes)
+        if (c != '\r') lf += c;
+    ASSERT_TRUE(WriteFileAtomic(tmp / "mervok.ini", lf));
     EXPECT_TRUE(WriteSettingsAtExit(v));
+    ASSERT_TRUE(ReadFileBytes(tmp / "mervok.ini", bytes));
+    EXPECT_EQ(bytes, lf);
 
     // A file that cannot be read is never replaced, and the exit says so. A FIFO in its
     // place must not block the start either.

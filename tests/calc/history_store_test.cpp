@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/clock.h"
@@ -94,16 +95,21 @@ TEST_F(HistoryStore, DuplicateIsStillFoundAfterTheHistoryWindowSaved) {
     clock_.Advance(1);
     ASSERT_TRUE(AppendCalcHistory(history, Computed(14000)));
 
-    ASSERT_TRUE(SaveCalcHistory(history, history));
+    // A save with a change (a named row added) writes every line in the window's form.
+    CalcHistory rows = history;
+    rows.push_back(Computed(15000));
+    rows.back().Name = "added";
+    rows.back().CalcTime = 45003;
+    ASSERT_TRUE(SaveCalcHistory(history, rows));
     auto lines = FileLines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], std::string(kKeyOfExample) + "|45000.5");  // 20 fields, no "|0"
 
     clock_.Advance(1);
     EXPECT_FALSE(AppendCalcHistory(history, Computed(13550)));
     EXPECT_FALSE(AppendCalcHistory(history, Computed(14000)));
-    EXPECT_EQ(FileLines().size(), 2u);
-    EXPECT_EQ(history.size(), 2u);
+    EXPECT_EQ(FileLines().size(), 3u);
+    EXPECT_EQ(history.size(), 3u);
 }
 
 TEST_F(HistoryStore, SaveSortsByTimeAndReplacesList) {
@@ -279,18 +285,29 @@ TEST_F(HistoryStore, AppendThatCannotBeWrittenReportsFailure) {
     EXPECT_EQ(history.size(), 1u);
 }
 
-// Saving what the file already holds leaves it byte for byte, not even replaced.
+// Saving the records the file holds (a confirm without a change) leaves it byte for
+// byte: lines the reader mended, blank lines and the file's order all stay.
 TEST_F(HistoryStore, SaveWithoutChangeLeavesTheFile) {
-    CalcHistory history;
-    ASSERT_TRUE(AppendCalcHistory(history, Computed(13550)));
+    const std::string mended = "005930|name|7.5|1|2";  // too few fields, text for numbers
+    const std::string later = std::string(kKeyOfExample) + "|45001|0";
+    const std::string earlier = std::string(kKeyOfExample) + "|44000|0";
+    WriteFile({later, "", mended, earlier});
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(CalcHistoryPath(), before));
+    CalcHistory history = LoadCalcHistory();
     CalcHistory rows = history;
+    std::reverse(rows.begin(), rows.end());  // the window hands its own order back
     ASSERT_TRUE(SaveCalcHistory(history, rows));
-    struct stat before {};
-    ASSERT_EQ(::stat(CalcHistoryPath().c_str(), &before), 0);
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(CalcHistoryPath(), after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].CalcTime, 0) << "the list is still sorted as a save sorts it";
+
+    // One change and the whole file is written as the save writes it.
+    rows[0].Name = "other";
     ASSERT_TRUE(SaveCalcHistory(history, rows));
-    struct stat after {};
-    ASSERT_EQ(::stat(CalcHistoryPath().c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(FileLines().size(), 3u);
 }
 
 }  // namespace

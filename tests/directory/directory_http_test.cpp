@@ -6,8 +6,8 @@
 #include "base/files.h"
 #include "base/install.h"
 #include "base/text.h"
-#include "fixtures.h"
 #include "directory/code_directory.h"
+#include "fixtures.h"
 #include "sandbox_server.h"
 
 namespace tolvan {
@@ -62,6 +62,17 @@ TEST_F(DirectoryHttp, FailedFetchGivesAnEmptyDirectory) {
     ASSERT_TRUE(server_->Set("/program/stock/code.dat", 500, "005930=0|x\r\n"));
     EXPECT_TRUE(LoadCodeLines().empty());
     EXPECT_EQ(MarketOfCode("005930"), -1);
+    // The checked forms tell a failure from a directory that lists nothing.
+    std::vector<std::string> lines = {"old"};
+    std::vector<TCodeEntry> entries(1);
+    EXPECT_FALSE(TryLoadCodeLines(lines));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(TryLoadCodeDirectory(entries));
+    EXPECT_FALSE(TryMarketOfCode("005930").has_value());
+    ASSERT_TRUE(server_->Set("/program/stock/code.dat", 200, ""));
+    EXPECT_TRUE(TryLoadCodeDirectory(entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(TryMarketOfCode("005930"), -1);
 
     InstallConfig config = Install();
     config.serviceHost = "http://127.0.0.1:1";  // nothing listens there
