@@ -150,6 +150,37 @@ TEST_F(ReadQuoteTest, ReadsThePortalPageOfTheRowsStock) {
     EXPECT_EQ(requests[0].userAgent, "vesqo");
 }
 
+// The stand-in's prices walk within the day's limits and touch them now and then; the
+// walk follows from the seed, so the same moves give the same prices again.
+TEST_F(ReadQuoteTest, StandInWalkReachesTheLimitsRepeatably) {
+    auto walk = [this] {
+        std::vector<int32_t> prices;
+        WatchStock stock;
+        stock.code = "005930";
+        TradeRow row;
+        row.stock = &stock;
+        bool upper = false, lower = false;
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(
+                test::SandboxServer::Get(server_.Url("/_control/quote-step?code=005930&steps=1"))
+                    .status,
+                200);
+            EXPECT_EQ(ReadQuote(row), QuoteStatus::Ok);
+            EXPECT_GE(stock.price, stock.lowerLimit);
+            EXPECT_LE(stock.price, stock.upperLimit);
+            upper = upper || stock.price == stock.upperLimit;
+            lower = lower || stock.price == stock.lowerLimit;
+            prices.push_back(stock.price);
+        }
+        EXPECT_TRUE(upper);
+        EXPECT_TRUE(lower);
+        return prices;
+    };
+    std::vector<int32_t> first = walk();
+    ASSERT_TRUE(server_.Reset());
+    EXPECT_EQ(walk(), first);
+}
+
 TEST_F(ReadQuoteTest, FailuresAndTheirMessages) {
     WatchStock stock = Before();
     // The code goes into the address as one encoded value.

@@ -101,7 +101,7 @@ std::optional<Quote> QuoteBoard::Get(std::string_view code, Clock::time_point no
         it = states_.emplace(std::string(code), Start(*c, now)).first;
     }
     State& s = it->second;
-    if (!s.fixed && now - s.lastMove >= std::chrono::seconds(1)) {
+    if (!s.fixed && !s.stepped && now - s.lastMove >= std::chrono::seconds(1)) {
         Step(s);
         s.lastMove = now;
     }
@@ -139,6 +139,7 @@ bool QuoteBoard::Advance(std::string_view code, int steps, Clock::time_point now
     std::lock_guard lock(mutex_);
     State& s = states_.find(code)->second;
     if (s.fixed) return false;
+    s.stepped = true;
     for (int i = 0; i < steps; ++i) Step(s);
     s.lastMove = now;
     return true;

@@ -40,8 +40,9 @@ public:
     std::optional<Quote> Get(std::string_view code, Clock::time_point now);
     // False when a price is not positive.
     bool Fix(std::string_view code, int price, int prevClose, std::optional<long long> volume);
-    // Walks a stock `steps` moves on at once, so a test need not wait a second a move.
-    // False for an unknown or pinned stock.
+    // Walks a stock `steps` moves on at once, so a test need not wait a second a move;
+    // from then on only these calls move it, until reset. False for an unknown or pinned
+    // stock.
     bool Advance(std::string_view code, int steps, Clock::time_point now);
     void Reset();
 
@@ -53,6 +54,7 @@ private:
     struct State {
         Quote quote;
         bool fixed = false;
+        bool stepped = false;  // moved by Advance only
         std::mt19937_64 rng;
         Clock::time_point lastMove;
     };
