@@ -19,6 +19,8 @@ BoxAnswer Show(QWidget* owner, BoxKind kind, const QString& text, const QString&
         QMessageBox box(QMessageBox::Information, caption, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
         box.setDefaultButton(QMessageBox::Yes);
+        // Names and typed texts are quoted in questions: shown as they are, never as markup.
+        box.setTextFormat(Qt::PlainText);
         switch (box.exec()) {
             case QMessageBox::Yes:
                 return BoxAnswer::Yes;
@@ -30,6 +32,7 @@ BoxAnswer Show(QWidget* owner, BoxKind kind, const QString& text, const QString&
     }
     QMessageBox box(kind == BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
                     caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     return BoxAnswer::Ok;
 }

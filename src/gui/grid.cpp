@@ -1,6 +1,7 @@
 #include "gui/grid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -59,7 +60,9 @@ void ClearGridRow(QTableWidget* grid, int row) {
 
 void SetGridRows(QTableWidget* grid, int minimum, int dataRows) {
     if (!grid) return;
-    int rows = std::max(minimum, dataRows);
+    // The heading row counts as a row, though Qt keeps it out of the row count.
+    int fixed = grid->horizontalHeader()->isHidden() ? 0 : 1;
+    int rows = std::max(minimum, dataRows + fixed) - fixed;
     if (rows < 0) rows = 0;
     if (grid->rowCount() != rows) grid->setRowCount(rows);
 }

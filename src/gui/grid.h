@@ -27,7 +27,8 @@ public:
 };
 
 void ClearGridRow(QTableWidget* grid, int row);
-// Row count (data rows, since header rows are the Qt header) := max(minimum, dataRows).
+// Rows := max(minimum, dataRows + 1), counting the heading row when the grid shows one
+// (the Qt header); the Qt row count is that less the heading row.
 void SetGridRows(QTableWidget* grid, int minimum, int dataRows);
 // Hint "여기를 클릭하면 정렬이 됩니다." within the top 48 pixels over a sortable column.
 void ShowSortHint(QWidget* grid, int x, int y, int column, uint32_t sortableColumns);

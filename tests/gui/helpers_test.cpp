@@ -1,6 +1,7 @@
 // Resources, painting, grid helpers, the key handling and the borderless window.
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -303,19 +304,24 @@ private slots:
     void setGridRows_data() {
         QTest::addColumn<int>("minimum");
         QTest::addColumn<int>("dataRows");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("empty keeps the minimum") << 2 << 0 << 2;
-        QTest::newRow("more data than the minimum") << 1 << 5 << 5;
-        QTest::newRow("equal") << 3 << 3 << 3;
+        QTest::addColumn<bool>("heading");
+        QTest::addColumn<int>("rows");  // as the grid counts them, the heading row too
+        QTest::newRow("empty keeps the minimum") << 2 << 0 << true << 2;
+        QTest::newRow("data rows and the heading") << 1 << 5 << true << 6;
+        QTest::newRow("minimum above the data") << 5 << 3 << true << 5;
+        QTest::newRow("no heading row") << 2 << 0 << false << 2;
+        QTest::newRow("no heading, more data") << 2 << 5 << false << 5;
     }
 
     void setGridRows() {
         QFETCH(int, minimum);
         QFETCH(int, dataRows);
+        QFETCH(bool, heading);
         QFETCH(int, rows);
         QTableWidget grid(7, 3);
+        grid.horizontalHeader()->setHidden(!heading);
         SetGridRows(&grid, minimum, dataRows);
-        QCOMPARE(grid.rowCount(), rows);
+        QCOMPARE(grid.rowCount() + (heading ? 1 : 0), rows);
     }
 
     void markColumnAndClearedRows() {

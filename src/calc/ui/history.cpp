@@ -1,21 +1,21 @@
 #include "calc/ui/history.h"
-#include "gui/services.h"
 
 #include <algorithm>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/clock.h"
@@ -24,34 +24,26 @@
 #include "base/text.h"
 #include "calc/history_export.h"
 #include "calc/history_store.h"
-#include "calc/ui/fee_pages.h"
 #include "calc/ui/history_grid.h"
 #include "directory/ui/company.h"
-#include "gui/hi.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
 #include "gui/painting.h"
+#include "gui/qtext.h"
 #include "gui/resources.h"
+#include "gui/services.h"
 
 namespace tolvan {
 
 namespace {
 
-std::function<void(const QString&)>& FileOpener() {
-    static std::function<void(const QString&)> opener = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return opener;
-}
-
 QString Caption() {
-    return QStringLiteral("계산기록");
+    return Q(u8"계산기록");
 }
 
-QString Num(double v, const char* picture) {
-    return v > 0 ? QString::fromUtf8(FormatNumber(v, picture)) : QString();
-}
-
-std::string ToCp949(const QString& s) {
-    return FromUtf8(s.toStdString());
+QPointer<TFrmHistory>& Current() {
+    static QPointer<TFrmHistory> window;
+    return window;
 }
 
 // The history line has no escape for its separator, nor for line ends.
@@ -69,103 +61,27 @@ void SortByTime(CalcHistory& rows) {
     });
 }
 
-// The narrowest each column gets; text columns grow to their contents.
-const int kColumnWidths[TFrmHistory::ColCount] = {26, 90, 58, 24, 70, 24, 64, 24, 70, 76, 70, 70,
-                                                  76, 70, 70, 60, 60, 44, 64, 70, 64, 70, 56};
+// A total order, so that two lists holding the same records compare equal whatever
+// order records of one time came in.
+auto SortKey(const TCalcRecord& r) {
+    return std::tie(r.CalcTime, r.Code, r.Name, r.HopePrice, r.YieldRate, r.BuyPrice, r.Quantity,
+                    r.BuyFeePct, r.BuyFeeWon, r.SellFeePct, r.SellFeeWon, r.TaxPct, r.Profit,
+                    r.NetBuyAmount, r.BuyAmount, r.BuyFeeAmount, r.NetSellAmount, r.SellAmount,
+                    r.SellFeeAmount, r.TaxAmount);
+}
 
-double ColumnValue(const TCalcRecord& r, int col) {
-    switch (col) {
-        case 4:
-            return r.HopePrice;
-        case 6:
-            return r.YieldRate;
-        case 8:
-            return r.Profit;
-        case 9:
-            return r.NetBuyAmount;
-        case 10:
-            return r.BuyAmount;
-        case 11:
-            return r.BuyFeeAmount;
-        case 12:
-            return r.NetSellAmount;
-        case 13:
-            return r.SellAmount;
-        case 14:
-            return r.SellFeeAmount;
-        case 15:
-            return r.TaxAmount;
-        case 16:
-            return r.BuyPrice;
-        case 17:
-            return r.Quantity;
-        case 18:
-            return r.BuyFeePct;
-        case 19:
-            return r.BuyFeeWon;
-        case 20:
-            return r.SellFeePct;
-        case 21:
-            return r.SellFeeWon;
-        case 22:
-            return r.TaxPct;
-        default:
-            return 0;
-    }
+void SortFully(CalcHistory& rows) {
+    std::sort(rows.begin(), rows.end(),
+              [](const TCalcRecord& a, const TCalcRecord& b) { return SortKey(a) < SortKey(b); });
 }
 
 }  // namespace
 
-void SetHistoryFileOpener(std::function<void(const QString&)> opener) {
-    FileOpener() = std::move(opener);
-}
-
 QString TFrmHistory::CellText(const TCalcRecord& r, int col) {
-    switch (col) {
-        case 1:
-            return QString::fromStdString(ToUtf8(r.Name));
-        case 2:
-            return QString::fromStdString(ToUtf8(r.Code));
-        case 4:
-            return Num(r.HopePrice, "#,##0원");
-        case 6:
-            return Num(r.YieldRate, "#,##0.##%");
-        case 8:
-            return Num(r.Profit, "#,##0원");
-        case 9:
-            return Num(r.NetBuyAmount, "#,##0원");
-        case 10:
-            return Num(r.BuyAmount, "#,##0원");
-        case 11:
-            return Num(r.BuyFeeAmount, "#,##0원");
-        case 12:
-            return Num(r.NetSellAmount, "#,##0원");
-        case 13:
-            return Num(r.SellAmount, "#,##0원");
-        case 14:
-            return Num(r.SellFeeAmount, "#,##0원");
-        case 15:
-            return Num(r.TaxAmount, "#,##0원");
-        case 16:
-            return Num(r.BuyPrice, "#,##0");
-        case 17:
-            return Num(r.Quantity, "#,##0");
-        case 18:
-            return Num(r.BuyFeePct, "#,##0.####%");
-        case 19:
-            return Num(r.BuyFeeWon, "#,##0원");
-        case 20:
-            return Num(r.SellFeePct, "#,##0.####%");
-        case 21:
-            return Num(r.SellFeeWon, "#,##0.#원");
-        case 22:
-            return Num(r.TaxPct, "#,##0.####%");
-        default:
-            return {};
-    }
+    return QString::fromStdString(ColumnText(HistoryColumn(col), r));
 }
 
-TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* host)
+TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* brokers)
     : BorderlessWindow(owner,
                        [] {
                            TitleStyle s;
@@ -176,10 +92,9 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* ho
                            return s;
                        }()),
       history_(history),
-      host_(host) {
+      brokers_(brokers) {
     setObjectName("FrmHistory");
     setWindowTitle(Caption());
-    setModal(true);
     // Enter and Tab belong to the grid here; Escape is the dialog's own (closes at once).
     SetTakesKeys(false);
     SetDoubleClickMaximizes(true);
@@ -192,11 +107,11 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* ho
         if (picture) b->setIcon(QIcon(ResourcePixmap(picture)));
         return b;
     };
-    BtnAdd = makeButton(QStringLiteral("행추가(&A)"), "BtnAdd", "IMAGE_ADD");
-    BtnDel = makeButton(QStringLiteral("삭제(&D)"), "BtnDel", "IMAGE_DELETE");
-    BtnFee = makeButton(QStringLiteral("증권회사 수수료(&F)"), "BtnFee", "IMAGE_SITE");
-    BtnSave = makeButton(QStringLiteral("엑셀저장"), "BtnSave", "IMAGE_EXCEL");
-    BtnOk = makeButton(QStringLiteral("확인"), "BtnOk", "IMAGE_OK");
+    BtnAdd = makeButton(Q(u8"행추가(&A)"), "BtnAdd", "IMAGE_ADD");
+    BtnDel = makeButton(Q(u8"삭제(&D)"), "BtnDel", "IMAGE_DELETE");
+    BtnFee = makeButton(Q(u8"증권회사 수수료(&F)"), "BtnFee", "IMAGE_SITE");
+    BtnSave = makeButton(Q(u8"엑셀저장"), "BtnSave", "IMAGE_EXCEL");
+    BtnOk = makeButton(Q(u8"확인"), "BtnOk", "IMAGE_OK");
     CbSite = new QComboBox(this);
     CbSite->setObjectName("CbSite");
     CbSite->setMinimumWidth(160);
@@ -207,7 +122,7 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* ho
     model_ = new HistoryModel(this, rows_);
     HygData->setModel(model_);
     HygData->setItemDelegate(new HistoryDelegate(this, HygData));
-    for (int c = 0; c < ColCount; ++c) HygData->setColumnWidth(c, kColumnWidths[c]);
+    for (int c = 0; c < HistoryCol::Count; ++c) HygData->setColumnWidth(c, HistoryColumn(c).width);
 
     CheckAll = new QCheckBox(Header);
     CheckAll->setObjectName("CheckAll");
@@ -243,7 +158,7 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* ho
     FormCreate();
 
     int total = 0;
-    for (int c = 0; c < ColCount; ++c) total += HygData->columnWidth(c);
+    for (int c = 0; c < HistoryCol::Count; ++c) total += HygData->columnWidth(c);
     QScreen* screen = owner && owner->screen() ? owner->screen() : QApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     resize(std::min(total + 40, area.width() - 40), std::min(600, area.height() - 40));
@@ -257,40 +172,41 @@ void TFrmHistory::FitColumns() {
     QFont bold = Header->font();
     bold.setBold(true);
     QFontMetrics captions(bold);
-    for (int c = 1; c < ColCount; ++c) {
-        if (IsActionColumn(c)) continue;
-        int width = std::max(kColumnWidths[c], captions.horizontalAdvance(ColumnCaption(c)) + 14);
+    for (int c = 1; c < HistoryCol::Count; ++c) {
+        const GridColumn<TCalcRecord>& column = HistoryColumn(c);
+        if (column.kind != CellKind::Field) continue;
+        int width = std::max(column.width,
+                             captions.horizontalAdvance(QString::fromUtf8(column.caption)) + 14);
         const TCalcRecord* widest = nullptr;
         for (const TCalcRecord& r : rows_) {
             if (!widest) {
                 widest = &r;
-            } else if (c == ColName || c == ColCode) {
-                const std::string& a = c == ColName ? r.Name : r.Code;
-                const std::string& b = c == ColName ? widest->Name : widest->Code;
-                if (a.size() > b.size()) widest = &r;
-            } else if (ColumnValue(r, c) > ColumnValue(*widest, c)) {
+            } else if (column.field.text) {
+                if ((r.*column.field.text).size() > (widest->*column.field.text).size())
+                    widest = &r;
+            } else if (column.field.Value(r) > column.field.Value(*widest)) {
                 widest = &r;
             }
         }
         if (widest) width = std::max(width, cells.horizontalAdvance(CellText(*widest, c)) + 12);
-        if (c == ColName) width = std::min(width, 240);
+        if (c == HistoryCol::Name) width = std::min(width, 240);
         HygData->setColumnWidth(c, width);
     }
 }
 
 void TFrmHistory::FormCreate() {
-    if (host_) {
-        CbSite->addItems(host_->BrokerNames());
-        CbSite->setCurrentIndex(host_->BrokerIndex());
+    if (brokers_) {
+        CbSite->addItems(brokers_->BrokerNames());
+        CbSite->setCurrentIndex(brokers_->BrokerIndex());
     }
-    CbSite->setEnabled(host_ != nullptr);
-    BtnFee->setEnabled(host_ != nullptr);
+    CbSite->setEnabled(brokers_ != nullptr);
+    BtnFee->setEnabled(brokers_ != nullptr);
     sortDirection_.fill(1);
     rows_ = history_;
     SortByTime(rows_);
     Redisplay();
     FitColumns();
-    HygData->setCurrentIndex(model_->index(0, ColName));
+    HygData->setCurrentIndex(model_->index(0, HistoryCol::Name));
     HygData->setFocus();
 }
 
@@ -321,9 +237,10 @@ void TFrmHistory::RedisplayRow(int row) {
     if (!HasRecord(row)) return;
     // A new result may be wider than its column.
     QFontMetrics cells(HygData->font());
-    for (int c = 1; c < ColCount; ++c) {
+    for (int c = 1; c < HistoryCol::Count; ++c) {
         int width = cells.horizontalAdvance(CellText(rows_[static_cast<std::size_t>(row)], c)) + 12;
-        if (!IsActionColumn(c) && width > HygData->columnWidth(c) && (c != ColName || width <= 240))
+        if (!IsActionColumn(c) && width > HygData->columnWidth(c) &&
+            (c != HistoryCol::Name || width <= 240))
             HygData->setColumnWidth(c, width);
     }
 }
@@ -343,30 +260,18 @@ TCalcRecord TFrmHistory::NewRecord() const {
     return r;
 }
 
-void TFrmHistory::Warn(const QString& text, const QString& caption) {
-    QMessageBox::warning(this, caption, text);
-}
-
-int TFrmHistory::AskYesNoCancel(const QString& text) {
-    QMessageBox box(QMessageBox::Information, Caption(), text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    // A stock name comes from the directory or the user: shown as it is, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    return box.exec();
-}
-
 bool TFrmHistory::RowCheck(int col, int row, QString* message) const {
     if (!HasRecord(row)) return false;
     const TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
-    const QString text = QStringLiteral("희망가 또는 수익률값 또는 단가와 갯수를 입력하세요.");
+    const QString text = Q(u8"희망가 또는 수익률값 또는 단가와 갯수를 입력하세요.");
     bool ok;
     switch (col) {
-        case ColSearch:
+        case HistoryCol::Search:
             return true;
-        case ColCalcYield:
+        case HistoryCol::CalcYield:
             ok = r.HopePrice > 0 && r.BuyPrice > 0 && r.Quantity > 0;
             break;
-        case ColCalcHope:
+        case HistoryCol::CalcHope:
             ok = r.YieldRate > 0 && r.BuyPrice > 0 && r.Quantity > 0;
             break;
         default:
@@ -381,34 +286,37 @@ bool TFrmHistory::HygDataSelectCell(int col, int row) {
     QString message;
     if (!RowCheck(col, row, &message)) {
         if (message.isEmpty()) return false;
-        Warn(message, Caption());
+        WarnBox(this, message, Caption());
         const TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
-        bool hopeText = !CellText(r, ColHope).isEmpty();
-        bool yieldText = !CellText(r, ColYield).isEmpty();
-        bool buyEmpty = CellText(r, ColBuyPrice).isEmpty();
-        int target = (hopeText || yieldText) && buyEmpty ? ColBuyPrice
-                     : !hopeText                         ? ColHope
-                                                         : ColYield;
+        bool hopeText = !CellText(r, HistoryCol::Hope).isEmpty();
+        bool yieldText = !CellText(r, HistoryCol::Yield).isEmpty();
+        bool buyEmpty = CellText(r, HistoryCol::BuyPrice).isEmpty();
+        int target = (hopeText || yieldText) && buyEmpty ? int(HistoryCol::BuyPrice)
+                     : !hopeText                         ? int(HistoryCol::Hope)
+                                                         : int(HistoryCol::Yield);
         HygData->setCurrentIndex(model_->index(row, target));
         HygData->setFocus();
         return false;
     }
 
     TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
-    if (col == ColSearch) {
+    if (col == HistoryCol::Search) {
         std::string name, code;
-        if (ChooseStock(r.Name, this, name, code)) {
-            r.Name = CleanField(QString::fromStdString(ToUtf8(name)), 80);
-            r.Code = CleanField(QString::fromStdString(ToUtf8(code)), 10);
-        }
+        std::string current = r.Name;
+        if (!ChooseStock(current, this, name, code)) return false;
+        // The search ran its own loop: the row may be gone by now.
+        if (!HasRecord(row)) return false;
+        TCalcRecord& chosen = rows_[static_cast<std::size_t>(row)];
+        chosen.Name = CleanField(FromCp949(name), 80);
+        chosen.Code = CleanField(FromCp949(code), 10);
     } else {
         // A calculation without a value (a division by zero) computes nothing.
-        std::string problem = col == ColCalcYield ? YieldProblem(r) : HopePriceProblem(r);
+        std::string problem = col == HistoryCol::CalcYield ? YieldProblem(r) : HopePriceProblem(r);
         if (!problem.empty()) {
-            Warn(QString::fromStdString(ToUtf8(problem)), QStringLiteral("Tolvan"));
+            WarnBox(this, FromCp949(problem));
             return false;
         }
-        if (col == ColCalcYield)
+        if (col == HistoryCol::CalcYield)
             ComputeYield(r);
         else
             ComputeHopePrice(r);
@@ -434,45 +342,21 @@ void TFrmHistory::HygDataCellEdited(int col, int row, const QString& text) {
     SetStatus({});
 
     TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
+    const GridColumn<TCalcRecord>& column = HistoryColumn(col);
     std::string value = ToCp949(text);
-    switch (col) {
-        case 1:
-            r.Name = CleanField(text, 80);
-            break;
-        case 2:
-            r.Code = CleanField(text, 10);
-            break;
-        case 4:
-        case 16:
-        case 19:
-        case 21: {
-            int32_t& field = col == 4    ? r.HopePrice
-                             : col == 16 ? r.BuyPrice
-                             : col == 19 ? r.BuyFeeWon
-                                         : r.SellFeeWon;
-            field = ParseWon(value);
-            break;
-        }
-        case 17:
-            r.Quantity = ParseInt32(CleanMoneyText(value)).value_or(1);
-            break;
-        case 6:
-        case 18:
-        case 20:
-        case 22: {
-            std::optional<double> v = ParseDecimal(CleanMoneyText(value));
-            if (!v) {
-                SetStatus(QStringLiteral("'%1'은(는) 숫자가 아니어서 %2 값을 그대로 두었습니다.")
-                              .arg(text.trimmed(), ColumnCaption(col)));
-                break;
-            }
-            double& field = col == 6    ? r.YieldRate
-                            : col == 18 ? r.BuyFeePct
-                            : col == 20 ? r.SellFeePct
-                                        : r.TaxPct;
-            field = *v;
-            break;
-        }
+    if (column.field.text) {
+        r.*column.field.text = CleanField(text, column.maxBytes);
+    } else if (column.field.whole) {
+        // A count that is no whole number is one piece; any other amount is none.
+        int32_t fallback = col == HistoryCol::Quantity ? 1 : 0;
+        r.*column.field.whole = ParseInt32(CleanMoneyText(value)).value_or(fallback);
+    } else if (column.field.real) {
+        std::optional<double> v = ParseDecimal(CleanMoneyText(value));
+        if (v)
+            r.*column.field.real = *v;
+        else
+            SetStatus(Q(u8"'%1'은(는) 숫자가 아니어서 %2 값을 그대로 두었습니다.")
+                          .arg(text.trimmed(), QString::fromUtf8(column.caption)));
     }
 
     if (created) {
@@ -487,23 +371,14 @@ void TFrmHistory::HygDataCellEdited(int col, int row, const QString& text) {
 
 void TFrmHistory::HygDataFixedCellClick(int col, int row) {
     if (row >= 0) {
-        if (col == ColMark && HasRecord(row)) model_->SetMarked(row, !model_->Marked(row));
+        if (col == HistoryCol::Mark && HasRecord(row)) model_->SetMarked(row, !model_->Marked(row));
         return;
     }
-    if (col < 0 || col >= ColCount || !(kSortableColumns & (1u << col))) return;
-    int dir = sortDirection_[static_cast<std::size_t>(col)];
-    if (col == ColName) {
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [dir](const TCalcRecord& a, const TCalcRecord& b) {
-                             return CompareTextNoCase(a.Name, b.Name) * dir < 0;
-                         });
-    } else {
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [col, dir](const TCalcRecord& a, const TCalcRecord& b) {
-                             return ColumnValue(a, col) * dir < ColumnValue(b, col) * dir;
-                         });
-    }
-    sortDirection_[static_cast<std::size_t>(col)] = -dir;
+    const GridColumn<TCalcRecord>& column = HistoryColumn(col);
+    if (!column.sortable) return;
+    int& dir = sortDirection_[static_cast<std::size_t>(col)];
+    SortByColumn(rows_, column, dir);
+    dir = -dir;
     Redisplay();
 }
 
@@ -517,20 +392,21 @@ void TFrmHistory::HygDataDrawCell(QPainter* p, const QStyleOptionViewItem& optio
                                   const QModelIndex& index,
                                   const std::function<void()>& paintText) {
     int col = index.column(), row = index.row();
-    if (col != ColMark && !IsActionColumn(col)) return paintText();
-    static const QPixmap check = ResourcePixmap("IMAGE_CHECK");
+    const GridColumn<TCalcRecord>& column = HistoryColumn(col);
+    if (column.kind == CellKind::Field) return paintText();
     static const QPixmap checked = ResourcePixmap("IMAGE_CHECKCLICK");
-    static const QPixmap search = ResourcePixmap("IMAGE_SEARCH");
-    static const QPixmap calculator = ResourcePixmap("IMAGE_CALCULATOR");
     const QRect& rc = option.rect;
     p->fillRect(rc, option.palette.base());
     if (!HasRecord(row)) return;
-    if (col == ColMark) {
+    if (column.kind == CellKind::Mark) {
+        static const QPixmap check = ResourcePixmap(column.image);
         const QPixmap& pic = model_->Marked(row) ? checked : check;
         p->drawPixmap(rc.left() + 9, rc.top() + rc.height() / 2 - 5, pic);
         return;
     }
-    const QPixmap& pic = col == ColSearch ? search : calculator;
+    static const QPixmap search = ResourcePixmap(HistoryColumn(HistoryCol::Search).image);
+    static const QPixmap calculator = ResourcePixmap(HistoryColumn(HistoryCol::CalcYield).image);
+    const QPixmap& pic = col == HistoryCol::Search ? search : calculator;
     p->drawPixmap(rc.left() + (rc.width() - pic.width()) / 2,
                   rc.top() + (rc.height() - pic.height()) / 2, pic);
 }
@@ -539,11 +415,11 @@ void TFrmHistory::ActionTabExecute() {
     QModelIndex cur = HygData->currentIndex();
     if (!cur.isValid()) return;
     int col = cur.column(), next;
-    if (col == ColHope || col == ColYield)
-        next = ColBuyPrice;
-    else if (col == ColBuyPrice)
-        next = ColQuantity;
-    else if (col < ColTax)
+    if (col == HistoryCol::Hope || col == HistoryCol::Yield)
+        next = HistoryCol::BuyPrice;
+    else if (col == HistoryCol::BuyPrice)
+        next = HistoryCol::Quantity;
+    else if (col < HistoryCol::TaxPct)
         next = col + 1;
     else
         return;
@@ -560,11 +436,11 @@ void TFrmHistory::BtnAddClick() {
     std::string name, code;
     if (!ChooseStock("", this, name, code)) return;
     TCalcRecord r = NewRecord();
-    r.Name = CleanField(QString::fromStdString(ToUtf8(name)), 80);
-    r.Code = CleanField(QString::fromStdString(ToUtf8(code)), 10);
+    r.Name = CleanField(FromCp949(name), 80);
+    r.Code = CleanField(FromCp949(code), 10);
     rows_.push_back(r);
     model_->RowAppended();
-    QModelIndex cell = model_->index(static_cast<int>(rows_.size()) - 1, ColHope);
+    QModelIndex cell = model_->index(static_cast<int>(rows_.size()) - 1, HistoryCol::Hope);
     HygData->scrollTo(cell);
     HygData->setCurrentIndex(cell);
     HygData->setFocus();
@@ -580,11 +456,10 @@ void TFrmHistory::BtnDelClick() {
     if (marked.empty()) return ClearMarks();
 
     QString question = marked.size() == 1
-                           ? QStringLiteral("'%1' 종목을 삭제하시겠습니까?")
-                                 .arg(QString::fromStdString(
-                                     ToUtf8(rows_[static_cast<std::size_t>(marked[0])].Name)))
-                           : QStringLiteral("'%1개' 기록을 삭제하시겠습니까?").arg(marked.size());
-    if (AskYesNoCancel(question) != QMessageBox::Yes) return ClearMarks();
+                           ? Q(u8"'%1' 종목을 삭제하시겠습니까?")
+                                 .arg(FromCp949(rows_[static_cast<std::size_t>(marked[0])].Name))
+                           : Q(u8"'%1개' 기록을 삭제하시겠습니까?").arg(marked.size());
+    if (AskBox(this, question, Caption()) != BoxAnswer::Yes) return ClearMarks();
 
     CalcHistory kept;
     kept.reserve(rows_.size() - marked.size());
@@ -595,32 +470,60 @@ void TFrmHistory::BtnDelClick() {
 }
 
 void TFrmHistory::CbSiteChange() {
-    if (host_ && CbSite->currentIndex() >= 0) host_->OpenFeePage(CbSite->currentIndex());
+    if (brokers_ && CbSite->currentIndex() >= 0) brokers_->OpenFeePage(CbSite->currentIndex());
 }
 
 bool TFrmHistory::Changed() const {
     if (rows_.size() != history_.size()) return true;
     CalcHistory a = rows_, b = history_;
-    SortByTime(a);
-    SortByTime(b);
+    SortFully(a);
+    SortFully(b);
     return a != b;
 }
 
-void TFrmHistory::BtnOkClick() {
+bool TFrmHistory::Save() {
+    // Without a change the file stays as it is, byte for byte: the lines the reader had
+    // to mend, blank lines and the order are the user's.
+    if (!Changed()) return true;
     if (!SaveCalcHistory(history_, rows_)) {
         // Closing now would lose the edits without a word.
-        Warn(QStringLiteral("계산기록을 저장하지 못했습니다."), Caption());
-        return;
+        WarnBox(this, Q(u8"계산기록을 저장하지 못했습니다."), Caption());
+        return false;
     }
     saved_ = true;
-    accept();
+    return true;
+}
+
+void TFrmHistory::BtnOkClick() {
+    if (Save()) accept();
 }
 
 void TFrmHistory::BtnCloseClick() {
     if (Changed() &&
-        AskYesNoCancel(QStringLiteral("바뀐 내용을 저장하시겠습니까?")) == QMessageBox::Yes)
+        AskBox(this, Q(u8"바뀐 내용을 저장하시겠습니까?"), Caption()) == BoxAnswer::Yes)
         return BtnOkClick();
     reject();
+}
+
+bool TFrmHistory::CloseForExit() {
+    // A dialog of this window still open (the company search, a question) ends first.
+    for (QDialog* d : findChildren<QDialog*>())
+        if (d->isVisible()) d->reject();
+    if (!Changed()) {
+        reject();
+        return true;
+    }
+    switch (AskBox(this, Q(u8"바뀐 내용을 저장하시겠습니까?"), Caption())) {
+        case BoxAnswer::Yes:
+            if (!Save()) return false;
+            accept();
+            return true;
+        case BoxAnswer::No:
+            reject();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TFrmHistory::BtnSaveClick() {
@@ -629,13 +532,13 @@ void TFrmHistory::BtnSaveClick() {
     std::string path = HistoryWorkbookPath(GetDocumentsFolder(), now);
     if (!WriteHistoryWorkbook(path, rows_, now)) {
         BtnSave->setEnabled(true);
-        Warn(QStringLiteral("Excel과 연결되지 않습니다."), Caption());
+        WarnBox(this, Q(u8"Excel과 연결되지 않습니다."), Caption());
         return;
     }
     QString file = QString::fromStdString(path);
-    ShowNotice(this, QStringLiteral("'%1' 파일로 저장되었습니다.").arg(file));
+    NoticeBox(this, Q(u8"'%1' 파일로 저장되었습니다.").arg(file));
     BtnSave->setEnabled(true);
-    QTimer::singleShot(100, [file] { FileOpener()(file); });
+    QTimer::singleShot(100, qApp, [file] { desktop::OpenFile(file); });
 }
 
 void TFrmHistory::keyPressEvent(QKeyEvent* e) {
@@ -646,10 +549,33 @@ void TFrmHistory::keyPressEvent(QKeyEvent* e) {
     BorderlessWindow::keyPressEvent(e);
 }
 
-bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* host) {
-    TFrmHistory window(owner, history, host);
+void TFrmHistory::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (isVisible()) BtnCloseClick();
+}
+
+bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* brokers) {
+    if (TFrmHistory* open = Current()) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
+    TFrmHistory window(owner, history, brokers);
+    window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    Current() = &window;
     window.exec();
+    Current() = nullptr;
     return window.Saved();
+}
+
+bool CloseHistoryWindowForExit() {
+    TFrmHistory* open = Current();
+    return !open || open->CloseForExit();
+}
+
+TFrmHistory* OpenHistoryWindow() {
+    return Current();
 }
 
 }  // namespace tolvan

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "calc/calc_record.h"
+#include "calc/history_columns.h"
 #include "gui/borderless.h"
 
 class QCheckBox;
@@ -22,35 +23,23 @@ class BrokerChooser;
 class HistoryModel;
 class HistoryGrid;
 class HistoryHeader;
+class TFrmHistory;
 
-// The modal history window over a copy of `history`; true when it saved.
-bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* host);
-
-// Opens a written workbook; the desktop's handler unless a test replaces it.
-void SetHistoryFileOpener(std::function<void(const QString& path)> opener);
+// The history window over a copy of `history`, modal to `owner`'s window only (web
+// windows stay usable); returns when it closes, true when it saved a change. One at a
+// time: while one is open, a call raises it and returns false.
+bool ShowHistoryWindow(QWidget* owner, CalcHistory& history, BrokerChooser* brokers);
+// For the exit command: the open history window asks its close question. False when the
+// user cancels or the save fails, and the program keeps running; true when none is open.
+bool CloseHistoryWindowForExit();
+// The window ShowHistoryWindow has open, or null.
+TFrmHistory* OpenHistoryWindow();
 
 // "계산기록": the calculation history as a 23-column grid, edited on a copy until saved.
 class TFrmHistory : public BorderlessWindow {
     Q_OBJECT
 public:
-    enum Col {
-        ColMark = 0,
-        ColName = 1,
-        ColCode = 2,
-        ColSearch = 3,
-        ColHope = 4,
-        ColCalcYield = 5,
-        ColYield = 6,
-        ColCalcHope = 7,
-        ColProfit = 8,
-        ColNetBuy = 9,
-        ColBuyPrice = 16,
-        ColQuantity = 17,
-        ColTax = 22,
-        ColCount = 23
-    };
-
-    TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* host);
+    TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* brokers);
 
     const CalcHistory& HistoryRows() const { return rows_; }
     bool Saved() const { return saved_; }
@@ -79,20 +68,14 @@ public:
     void BtnOkClick();
     void BtnCloseClick();
     void BtnSaveClick();
-
-    HistoryGrid* HygData = nullptr;
-    HistoryHeader* Header = nullptr;
-    QPushButton* BtnAdd = nullptr;
-    QPushButton* BtnDel = nullptr;
-    QPushButton* BtnFee = nullptr;
-    QComboBox* CbSite = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QCheckBox* CheckAll = nullptr;
+    // The close question of the exit command: Cancel keeps the window open.
+    bool CloseForExit();
 
 protected:
     void OnCloseButton() override { BtnCloseClick(); }
     void keyPressEvent(QKeyEvent* e) override;
+    // The window manager's close is the close button.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     friend class HistoryModel;
@@ -102,18 +85,26 @@ private:
     void FitColumns();
     void RedisplayRow(int row);
     void ClearMarks();
-    void Warn(const QString& text, const QString& caption);
-    int AskYesNoCancel(const QString& text);
     bool Changed() const;
+    bool Save();
     TCalcRecord NewRecord() const;
     void SetStatus(const QString& text);
 
     CalcHistory& history_;
-    BrokerChooser* host_;
+    BrokerChooser* brokers_;
     CalcHistory rows_;
     HistoryModel* model_ = nullptr;
+    HistoryGrid* HygData = nullptr;
+    HistoryHeader* Header = nullptr;
+    QPushButton* BtnAdd = nullptr;
+    QPushButton* BtnDel = nullptr;
+    QPushButton* BtnFee = nullptr;
+    QComboBox* CbSite = nullptr;
+    QPushButton* BtnSave = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QCheckBox* CheckAll = nullptr;
     QLabel* lblStatus_ = nullptr;
-    std::array<int, ColCount> sortDirection_{};
+    std::array<int, HistoryCol::Count> sortDirection_{};
     bool saved_ = false;
 };
 

@@ -9,58 +9,17 @@
 
 namespace tolvan {
 
-namespace {
-
-struct ColumnInfo {
-    const char* heading;
-    const char* caption;
-    bool editable;
-    bool numeric;
-};
-
-const ColumnInfo kInfo[TFrmHistory::ColCount] = {
-    {"", "", false, false},
-    {"종목", "이름", true, false},
-    {"종목", "코드", true, false},
-    {"종목", "", false, false},
-    {"기대값", "희망가", true, true},
-    {"기대값", "", false, false},
-    {"기대값", "수익률(%)", true, true},
-    {"기대값", "", false, false},
-    {"계산값", "수익금액", false, true},
-    {"계산값", "실매입금액", false, true},
-    {"계산값", "매입금액", false, true},
-    {"계산값", "매입수수료", false, true},
-    {"계산값", "실매도금액", false, true},
-    {"계산값", "매도금액", false, true},
-    {"계산값", "매도수수료", false, true},
-    {"계산값", "세금", false, true},
-    {"매수", "단가", true, true},
-    {"매수", "갯수", true, true},
-    {"매수", "수수료(%)", true, true},
-    {"매수", "기본수수료", true, true},
-    {"매도", "수수료(%)", true, true},
-    {"매도", "기본수수료", true, true},
-    {"매도", "세금(%)", true, true},
-};
-
-bool ValidColumn(int col) {
-    return col >= 0 && col < TFrmHistory::ColCount;
-}
-
-}  // namespace
-
 bool IsEditableColumn(int col) {
-    return ValidColumn(col) && kInfo[col].editable;
+    return HistoryColumn(col).editable;
 }
 bool IsActionColumn(int col) {
-    return col == 3 || col == 5 || col == 7;
+    return HistoryColumn(col).kind == CellKind::Action;
 }
 QString ColumnCaption(int col) {
-    return ValidColumn(col) ? QString::fromUtf8(kInfo[col].caption) : QString();
+    return QString::fromUtf8(HistoryColumn(col).caption);
 }
 QString ColumnHeading(int col) {
-    return ValidColumn(col) ? QString::fromUtf8(kInfo[col].heading) : QString();
+    return QString::fromUtf8(HistoryColumn(col).heading);
 }
 
 // ---- model
@@ -74,7 +33,7 @@ int HistoryModel::rowCount(const QModelIndex& parent) const {
 }
 
 int HistoryModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TFrmHistory::ColCount;
+    return parent.isValid() ? 0 : HistoryCol::Count;
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
@@ -87,8 +46,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
                 return TFrmHistory::CellText(rows_[static_cast<std::size_t>(row)], col);
             return QString();
         case Qt::TextAlignmentRole:
-            return static_cast<int>((kInfo[col].numeric ? Qt::AlignRight : Qt::AlignLeft) |
-                                    Qt::AlignVCenter);
+            return static_cast<int>(
+                (HistoryColumn(col).field.text ? Qt::AlignLeft : Qt::AlignRight) |
+                Qt::AlignVCenter);
         default:
             return {};
     }
@@ -103,7 +63,7 @@ Qt::ItemFlags HistoryModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     bool holds = index.row() < static_cast<int>(rows_.size()) || rows_.empty();
-    if (holds && kInfo[index.column()].editable) f |= Qt::ItemIsEditable;
+    if (holds && IsEditableColumn(index.column())) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -120,7 +80,7 @@ void HistoryModel::Reset() {
 }
 
 void HistoryModel::RowChanged(int row) {
-    emit dataChanged(index(row, 0), index(row, TFrmHistory::ColCount - 1));
+    emit dataChanged(index(row, 0), index(row, HistoryCol::Count - 1));
 }
 
 void HistoryModel::RowAppended() {
@@ -179,8 +139,8 @@ void HistoryGrid::QueueSelect(int col, int row) {
 void HistoryGrid::mousePressEvent(QMouseEvent* e) {
     QModelIndex i = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && i.isValid()) {
-        if (i.column() == 0) {
-            form_->HygDataFixedCellClick(0, i.row());
+        if (i.column() == HistoryCol::Mark) {
+            form_->HygDataFixedCellClick(HistoryCol::Mark, i.row());
             e->accept();
             return;
         }
@@ -197,8 +157,8 @@ void HistoryGrid::mousePressEvent(QMouseEvent* e) {
 void HistoryGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     QModelIndex i = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && i.isValid()) {
-        if (i.column() == 0) {
-            form_->HygDataFixedCellClick(0, i.row());  // the second click of the two
+        if (i.column() == HistoryCol::Mark) {
+            form_->HygDataFixedCellClick(HistoryCol::Mark, i.row());  // the second click of the two
             e->accept();
             return;
         }
@@ -321,7 +281,8 @@ void HistoryHeader::paintSection(QPainter* p, const QRect& rect, int logical) co
 void HistoryHeader::mouseMoveEvent(QMouseEvent* e) {
     QHeaderView::mouseMoveEvent(e);
     QPoint pos = e->position().toPoint();
-    ShowSortHint(this, pos.x(), pos.y(), logicalIndexAt(pos.x()), kSortableColumns);
+    static const uint32_t sortable = SortableColumns(HistoryColumns());
+    ShowSortHint(this, pos.x(), pos.y(), logicalIndexAt(pos.x()), sortable);
 }
 
 // ---- cells

@@ -10,15 +10,13 @@
 #include <QTableView>
 
 #include "calc/calc_record.h"
+#include "calc/history_columns.h"
 
 namespace tolvan {
 
 class TFrmHistory;
 
-// Bit set of the columns a title click sorts.
-inline constexpr uint32_t kSortableColumns = (1u << 1) | (1u << 4) | (1u << 6) | (1u << 8) |
-                                             (1u << 9) | (1u << 12) | (1u << 16) | (1u << 17);
-
+// Read from the history column table.
 bool IsEditableColumn(int col);
 bool IsActionColumn(int col);  // 3, 5, 7
 QString ColumnCaption(int col);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -16,32 +17,22 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "base/install.h"
 #include "base/text.h"
 #include "directory/ui/input.h"
+#include "gui/async.h"
+#include "gui/desktop.h"
 #include "gui/focus_colour.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
+#include "gui/qtext.h"
 #include "gui/resources.h"
-#include "gui/web.h"
 
 namespace tolvan {
 
 namespace {
-
-QString Q(std::u8string_view utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
-                             static_cast<qsizetype>(utf8.size()));
-}
-
-QString FromCp949(const std::string& text) {
-    return QString::fromStdString(ToUtf8(text));
-}
-
-std::string ToCp949(const QString& text) {
-    return FromUtf8(text.toStdString());
-}
 
 constexpr int kMarketColumn = 0;
 constexpr int kNameColumn = 1;
@@ -248,9 +239,28 @@ TFrmCompany::TFrmCompany(QWidget* owner)
     setTabOrder(grid_, btnInput_);
     setTabOrder(btnInput_, btnOk_);
 
-    allEntries_ = LoadCodeDirectory();
     FillTab(0, false);
+    // A code.dat of the program folder is read at once; a fetch from the service host
+    // runs off the UI thread and fills the tabs when it is in.
+    if (FileExists(CodeFilePath())) {
+        DirectoryArrived(LoadCodeDirectory());
+    } else {
+        RunRequest(
+            this, [] { return LoadCodeDirectory(); },
+            [this](std::vector<TCodeEntry> entries) { DirectoryArrived(std::move(entries)); });
+    }
     edCompany_->setFocus();
+}
+
+void TFrmCompany::DirectoryArrived(std::vector<TCodeEntry> entries) {
+    allEntries_ = std::move(entries);
+    directoryLoaded_ = true;
+    FillTab(std::max(0, tabs_->currentIndex()), false);
+    if (pendingPreselect_) {
+        std::string name = std::move(*pendingPreselect_);
+        pendingPreselect_.reset();
+        Preselect(name);
+    }
 }
 
 void TFrmCompany::PlaceSuggestions() {
@@ -285,7 +295,7 @@ void TFrmCompany::RefillGrid() {
     int current = grid_->currentRow();
     int rows = static_cast<int>(tabEntries_.size());
     grid_->clearContents();
-    SetGridRows(grid_, 1, rows);
+    SetGridRows(grid_, 2, rows);  // the heading and at least one row
     for (int row = 0; row < rows; ++row) {
         const TCodeEntry& entry = tabEntries_[static_cast<std::size_t>(row)];
         auto* market = new QTableWidgetItem;
@@ -338,15 +348,24 @@ void TFrmCompany::ChooseRow(int row) {
 }
 
 void TFrmCompany::ShowPriceOf(const TCodeEntry& entry, const std::string& shownName) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int price = ReadCurrentPrice(entry.Code);
-    QApplication::restoreOverrideCursor();
-    if (price < 0) return;
-    std::string text = shownName + K(u8" 현재가: ") + FormatNumber(price, K(u8"#,##0원"));
-    lblCurrent_->ShowPrice(FromCp949(text));
+    int ticket = ++priceTicket_;
+    ++priceRequests_;
+    RunRequest(
+        this, [code = entry.Code] { return ReadCurrentPrice(code); },
+        [this, ticket, shownName](int price) {
+            --priceRequests_;
+            // A later choice asked since: its answer is the one to show.
+            if (ticket != priceTicket_ || price < 0) return;
+            std::string text = shownName + K(u8" 현재가: ") + FormatNumber(price, K(u8"#,##0원"));
+            lblCurrent_->ShowPrice(FromCp949(text));
+        });
 }
 
 bool TFrmCompany::Preselect(const std::string& name) {
+    if (!directoryLoaded_) {
+        pendingPreselect_ = name;
+        return false;
+    }
     int tab = TabOfName(name);
     if (tabs_->currentIndex() != tab) {
         quiet_ = true;
@@ -360,6 +379,8 @@ bool TFrmCompany::Preselect(const std::string& name) {
     int row = static_cast<int>(found - tabEntries_.begin());
     SelectRowQuietly(row);
     grid_->scrollToItem(grid_->item(row, kNameColumn));
+    // The same row again while its price is on the way asks once.
+    if (row == pricedRow_ && priceRequests_ > 0) return true;
     pricedRow_ = row;
     ShowPriceOf(*found, name);
     return true;
@@ -455,10 +476,8 @@ void TFrmCompany::BtnOkClick() {
 void TFrmCompany::BtnInputClick() {
     chosenEntry_.reset();
     TFrmInput dialog(this);
-    inputDialog_ = &dialog;
-    int answer = dialog.exec();
-    inputDialog_ = nullptr;
-    if (answer != QDialog::Accepted) return;
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted) return;
     typedStock_.Code = dialog.Code();
     typedStock_.Name = dialog.Name();
     typedStock_.IsKospi = false;
@@ -466,9 +485,9 @@ void TFrmCompany::BtnInputClick() {
 }
 
 void TFrmCompany::BtnKrxClick() {
-    OpenInBrowser(QString::fromStdString(Install().exchangeHost) +
-                      QStringLiteral("/corpgeneral/corpList.do?method=loadInitPage"),
-                  true);
+    desktop::OpenAddress(QString::fromStdString(Install().exchangeHost) +
+                             QStringLiteral("/corpgeneral/corpList.do?method=loadInitPage"),
+                         true);
 }
 
 // ---- keys ------------------------------------------------------------------------
@@ -538,11 +557,20 @@ bool ChooseStock(const std::string& name, QWidget* owner, std::string& chosenNam
                  std::string& chosenCode) {
     chosenName.clear();
     chosenCode.clear();
+    static QPointer<TFrmCompany> open;
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
     TFrmCompany window(owner);
     // Modal to its owner only, so the exchange page it opens stays usable.
     window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     if (!name.empty()) window.Preselect(name);
-    if (window.exec() != QDialog::Accepted) return false;
+    open = &window;
+    int answer = window.exec();
+    open = nullptr;
+    if (answer != QDialog::Accepted) return false;
     window.Result(chosenName, chosenCode);
     if (chosenName.empty()) {
         chosenCode.clear();

@@ -20,7 +20,9 @@ class QToolButton;
 
 namespace tolvan {
 
-// Modal search; true with the chosen name and code (CP949), false with empty ones.
+// The search, modal to `owner`'s window only; true with the chosen name and code (CP949),
+// false with empty ones. One at a time: while one is open, a call raises it and returns
+// false.
 bool ChooseStock(const std::string& name, QWidget* owner, std::string& chosenName,
                  std::string& chosenCode);
 
@@ -77,18 +79,10 @@ public:
     const std::vector<TCodeEntry>& SuggestEntries() const { return suggestEntries_; }
     int SortDirection(int column) const { return sortDirection_[column]; }
 
-    QTabBar* MDTabSet() const { return tabs_; }
-    QTableWidget* HygCompany() const { return grid_; }
-    PriceLabel* LblCurrent() const { return lblCurrent_; }
-    CompanyEdit* EdCompany() const { return edCompany_; }
-    QListWidget* LbSuggest() const { return lbSuggest_; }
-    QToolButton* BtnFind() const { return btnFind_; }
-    QPushButton* BtnOk() const { return btnOk_; }
-    QPushButton* BtnInput() const { return btnInput_; }
-    QToolButton* BtnKrx() const { return btnKrx_; }
-
-    // The direct-input dialog while it is open (tests close it with a timer).
-    QDialog* InputDialog() const { return inputDialog_; }
+    // Price requests still to be answered (the window takes input meanwhile).
+    bool PriceRequestRunning() const { return priceRequests_ > 0; }
+    // True once the directory is in (at once when code.dat is there).
+    bool DirectoryLoaded() const { return directoryLoaded_; }
 
 protected:
     void OnEnter() override;
@@ -103,6 +97,7 @@ private:
     void SortByColumn(int column);
     void ChooseRow(int row);
     void ShowPriceOf(const TCodeEntry& entry, const std::string& shownName);
+    void DirectoryArrived(std::vector<TCodeEntry> entries);
     void SelectRowQuietly(int row);
     void EdCompanyKey(int key);
     void RebuildSuggestions(const QString& typed);
@@ -120,8 +115,12 @@ private:
     std::optional<TCodeEntry> chosenEntry_;
     TCodeEntry typedStock_;
     int sortDirection_[2] = {1, 1};
-    bool quiet_ = false;  // selection changed by the program, not by the user
-    int pricedRow_ = -1;  // row whose price was last asked for
+    bool quiet_ = false;   // selection changed by the program, not by the user
+    int pricedRow_ = -1;   // row whose price was last asked for
+    int priceTicket_ = 0;  // only the answer of the latest choice is shown
+    int priceRequests_ = 0;
+    bool directoryLoaded_ = false;
+    std::optional<std::string> pendingPreselect_;  // asked for before the directory came
 
     QTabBar* tabs_ = nullptr;
     QTableWidget* grid_ = nullptr;
@@ -132,7 +131,6 @@ private:
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnInput_ = nullptr;
     QToolButton* btnKrx_ = nullptr;
-    QDialog* inputDialog_ = nullptr;
 };
 
 }  // namespace tolvan

@@ -8,18 +8,10 @@
 
 #include "base/text.h"
 #include "gui/focus_colour.h"
+#include "gui/qtext.h"
 #include "gui/resources.h"
 
 namespace tolvan {
-
-namespace {
-
-QString Q(std::u8string_view utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
-                             static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
 
 TFrmInput::TFrmInput(QWidget* owner)
     : BorderlessWindow(owner, TitleStyle{.caption = Q(u8"종목코드 직접 입력")}) {
@@ -58,11 +50,11 @@ TFrmInput::TFrmInput(QWidget* owner)
 }
 
 std::string TFrmInput::Code() const {
-    return CutBytes(FromUtf8(edCode_->text().toStdString()), 6);
+    return CutBytes(ToCp949(edCode_->text()), 6);
 }
 
 std::string TFrmInput::Name() const {
-    return CutBytes(FromUtf8(edName_->text().toStdString()), 40);
+    return CutBytes(ToCp949(edName_->text()), 40);
 }
 
 // Reached only when the program-wide key handling did not take the key.

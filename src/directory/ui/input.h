@@ -15,10 +15,6 @@ class TFrmInput : public BorderlessWindow {
 public:
     explicit TFrmInput(QWidget* owner);
 
-    QLineEdit* EdCode() const { return edCode_; }
-    QLineEdit* EdName() const { return edName_; }
-    QPushButton* BtnOk() const { return btnOk_; }
-
     // The typed texts in CP949, cut to 6 and 40 bytes.
     std::string Code() const;
     std::string Name() const;

@@ -5,30 +5,36 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 #include "base/paths.h"
 #include "calc/ui/calchope.h"
+#include "gui/focus_colour.h"
+#include "gui/painting.h"
+#include "modal.h"
 
 using namespace tolvan;
 
 namespace {
 
-// Runs `steps` on the dialog once it is shown and active.
-void WithDialog(std::function<void(TFrmCalcHope*)> steps) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, steps] {
-        auto* d = qobject_cast<TFrmCalcHope*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
+QLineEdit* Edit(TFrmCalcHope* d, const char* name) {
+    return d->findChild<QLineEdit*>(name);
+}
+QPushButton* Ok(TFrmCalcHope* d) {
+    return d->findChild<QPushButton*>("BtnOk");
+}
+
+// Runs `steps` on the dialog once it is shown and active; the returned watch tells
+// whether it came.
+std::shared_ptr<test::ModalWatch> WithDialog(std::function<void(TFrmCalcHope*)> steps) {
+    return test::AnswerModal<TFrmCalcHope>([steps](TFrmCalcHope* d) {
         d->activateWindow();
         if (!QTest::qWaitForWindowActive(d)) qWarning("dialog not active");
         steps(d);
     });
-    timer->start();
 }
 
 void Type(QLineEdit* edit, const QString& text) {
@@ -54,26 +60,27 @@ private slots:
     void rateAndPriceDriveEachOther() {
         QStringList seen;
         bool onTop = false;
-        WithDialog([&](TFrmCalcHope* d) {
+        auto watch = WithDialog([&](TFrmCalcHope* d) {
             onTop = d->windowFlags() & Qt::WindowStaysOnTopHint;
-            seen << d->windowTitle() << d->EdRate->text() << d->EdYesterday->text()
-                 << d->EdHope->text();
-            Type(d->EdRate, "10");
-            seen << d->EdHope->text();
-            Type(d->EdRate, "3.333");
-            seen << d->EdHope->text();
+            seen << d->windowTitle() << Edit(d, "EdRate")->text() << Edit(d, "EdYesterday")->text()
+                 << Edit(d, "EdHope")->text();
+            Type(Edit(d, "EdRate"), "10");
+            seen << Edit(d, "EdHope")->text();
+            Type(Edit(d, "EdRate"), "3.333");
+            seen << Edit(d, "EdHope")->text();
             // Emptied: the price keeps its last value.
-            Type(d->EdRate, "");
-            seen << d->EdHope->text();
+            Type(Edit(d, "EdRate"), "");
+            seen << Edit(d, "EdHope")->text();
             // The price typed: only the rate follows, the price is not put on a tick.
-            Type(d->EdHope, "10350");
-            seen << d->EdRate->text() << d->EdHope->text();
-            Type(d->EdHope, "10333");
-            seen << d->EdRate->text() << d->EdHope->text();
-            QTest::keyClick(d->EdHope, Qt::Key_Return);
+            Type(Edit(d, "EdHope"), "10350");
+            seen << Edit(d, "EdRate")->text() << Edit(d, "EdHope")->text();
+            Type(Edit(d, "EdHope"), "10333");
+            seen << Edit(d, "EdRate")->text() << Edit(d, "EdHope")->text();
+            QTest::keyClick(Edit(d, "EdHope"), Qt::Key_Return);
         });
         int32_t target = 10100;
         QVERIFY(AskHopePrice(nullptr, true, 10000, target, 1.5));
+        QVERIFY(watch->Seen());
         QVERIFY(onTop);
         QCOMPARE(seen, (QStringList{"희망가 계산", "1.5", "10000", "10100", "11000", "10350",
                                     "10350", "3.50", "10350", "3.33", "10333"}));
@@ -82,13 +89,14 @@ private slots:
 
     void ticksOfTheMarket() {
         QStringList seen;
-        WithDialog([&](TFrmCalcHope* d) {
-            Type(d->EdRate, "20.26");  // 120,260: steps of 100 on KOSDAQ
-            seen << d->EdHope->text();
-            d->BtnOk->click();
+        auto watch = WithDialog([&](TFrmCalcHope* d) {
+            Type(Edit(d, "EdRate"), "20.26");  // 120,260: steps of 100 on KOSDAQ
+            seen << Edit(d, "EdHope")->text();
+            Ok(d)->click();
         });
         int32_t target = 0;
         QVERIFY(AskHopePrice(nullptr, false, 100000, target, 0));
+        QVERIFY(watch->Seen());
         QCOMPARE(seen, QStringList{"120300"});
         QCOMPARE(target, 120300);
     }
@@ -96,19 +104,20 @@ private slots:
     void keys() {
         QString afterEnter;
         bool okEnabled = true;
-        WithDialog([&](TFrmCalcHope* d) {
-            d->EdRate->setFocus();
-            QTRY_VERIFY(d->EdRate->hasFocus());
-            QTest::keyClick(d->EdRate, Qt::Key_Return);  // to the next field, not OK
+        auto watch = WithDialog([&](TFrmCalcHope* d) {
+            Edit(d, "EdRate")->setFocus();
+            QTRY_VERIFY(Edit(d, "EdRate")->hasFocus());
+            QTest::keyClick(Edit(d, "EdRate"), Qt::Key_Return);  // to the next field, not OK
             afterEnter = QApplication::focusWidget()->objectName();
             // No integer in the price: OK is off and Enter does nothing.
-            Type(d->EdHope, "abc");
-            okEnabled = d->BtnOk->isEnabled();
-            QTest::keyClick(d->EdHope, Qt::Key_Return);
-            QTest::keyClick(d->EdHope, Qt::Key_Escape);
+            Type(Edit(d, "EdHope"), "abc");
+            okEnabled = Ok(d)->isEnabled();
+            QTest::keyClick(Edit(d, "EdHope"), Qt::Key_Return);
+            QTest::keyClick(Edit(d, "EdHope"), Qt::Key_Escape);
         });
         int32_t target = 5000;
         QVERIFY(!AskHopePrice(nullptr, true, 5000, target, 0));
+        QVERIFY(watch->Seen());
         QCOMPARE(target, 5000);
         QCOMPARE(afterEnter, QString("EdYesterday"));
         QVERIFY(!okEnabled);
@@ -132,19 +141,56 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, text);
         QString rate, hope, status;
-        WithDialog([&](TFrmCalcHope* d) {
+        auto watch = WithDialog([&](TFrmCalcHope* d) {
             auto* e = d->findChild<QLineEdit*>(edit);
+            QVERIFY(e);
             Type(e, text);
-            rate = d->EdRate->text();
-            hope = d->EdHope->text();
+            rate = Edit(d, "EdRate")->text();
+            hope = Edit(d, "EdHope")->text();
             status = d->StatusText();
             d->reject();
         });
         int32_t target = 7000;
         QVERIFY(!AskHopePrice(nullptr, true, prevClose, target, 2));
+        QVERIFY(watch->Seen());
         // The other field keeps its value and the status line says why.
         QCOMPARE(edit == "EdRate" ? hope : rate, edit == "EdRate" ? QString("7000") : QString("2"));
         QVERIFY(!status.isEmpty());
+        QCOMPARE(target, 7000);
+    }
+
+    void borderlessWithItsOwnButtonsAndFocusColours() {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QImage band;
+        QColor yesterdayFocused;
+        QString yesterdaySheet;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool frameless = false;
+        auto watch = WithDialog([&](TFrmCalcHope* d) {
+            frameless = d->windowFlags() & Qt::FramelessWindowHint;
+            modality = d->windowModality();
+            band = d->grab().toImage();
+            QLineEdit* yesterday = Edit(d, "EdYesterday");
+            yesterday->setFocus();
+            QTRY_VERIFY(yesterday->hasFocus());
+            yesterdayFocused = yesterday->palette().color(QPalette::Base);
+            yesterdaySheet = yesterday->styleSheet();
+            QVERIFY(d->CloseButton());
+            d->CloseButton()->click();
+        });
+        int32_t target = 7000;
+        QVERIFY(!AskHopePrice(&owner, true, 7000, target, 0));
+        QVERIFY(watch->Seen());
+        QVERIFY(frameless);
+        // Modal to its owner only, so a web window stays usable.
+        QCOMPARE(modality, Qt::WindowModal);
+        // The painted title band across the top, the frame around the body.
+        QCOMPARE(band.pixelColor(4, 4), BgrColor(11534424));
+        QCOMPARE(band.pixelColor(0, band.height() / 2), BgrColor(11534424));
+        QCOMPARE(yesterdayFocused, BgrColor(kFocusColour));
+        QVERIFY(yesterdaySheet.isEmpty());
         QCOMPARE(target, 7000);
     }
 };

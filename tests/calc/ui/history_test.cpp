@@ -10,11 +10,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -23,58 +27,19 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "calc/history_store.h"
-#include "calc/ui/fee_pages.h"
 #include "calc/ui/history.h"
-#include "calc/ui/history_grid.h"
 #include "directory/code_directory.h"
 #include "directory/ui/company.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
 #include "gui/hi.h"
 #include "gui/resources.h"
+#include "gui/services.h"
+#include "modal.h"
 
 using namespace tolvan;
 
 namespace {
-
-// Watches for the next modal widget; dropping it stops the watch, so that an answer a
-// test did not need cannot answer a later question.
-struct Answer {
-    bool seen = false;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    Qt::TextFormat format = Qt::AutoText;
-    QPointer<QTimer> timer;
-    ~Answer() { delete timer.data(); }
-};
-
-// Answers the next modal widget of type W (a message box, the notice) with `act`.
-template <typename W>
-std::shared_ptr<Answer> AnswerNext(std::function<void(W*)> act) {
-    auto answer = std::make_shared<Answer>();
-    answer->timer = new QTimer(qApp);
-    answer->timer->setInterval(10);
-    std::weak_ptr<Answer> weak = answer;
-    QObject::connect(answer->timer, &QTimer::timeout, [weak, act] {
-        auto answer = weak.lock();
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!answer || !w || !w->isVisible()) return;
-        answer->timer->stop();
-        answer->seen = true;
-        answer->title = w->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            answer->text = box->text();
-            answer->icon = box->icon();
-            answer->format = box->textFormat();
-        }
-        act(w);
-    });
-    answer->timer->start();
-    return answer;
-}
-
-std::shared_ptr<Answer> AnswerBox(QMessageBox::StandardButton button) {
-    return AnswerNext<QMessageBox>([button](QMessageBox* box) { box->button(button)->click(); });
-}
 
 TCalcRecord Record(const char8_t* name, int hope, int buy, int qty, double time) {
     TCalcRecord r;
@@ -90,12 +55,26 @@ TCalcRecord Record(const char8_t* name, int hope, int buy, int qty, double time)
     return r;
 }
 
-struct FakeHost : FeePageHost {
+struct FakeChooser : BrokerChooser {
     QList<int> opened;
-    QStringList BrokerNames() override { return {"키움증권", "미래에셋증권", "삼성증권"}; }
-    int BrokerIndex() override { return 1; }
+    QStringList BrokerNames() const override { return {"키움증권", "미래에셋증권", "삼성증권"}; }
+    int BrokerIndex() const override { return 1; }
     void OpenFeePage(int index) override { opened << index; }
+    void OpenBrokerSite(int) override {}
 };
+
+QTableView* Grid(QWidget& w) {
+    return w.findChild<QTableView*>("HygData");
+}
+QPushButton* Button(QWidget& w, const char* name) {
+    return w.findChild<QPushButton*>(name);
+}
+QCheckBox* CheckAll(QWidget& w) {
+    return w.findChild<QCheckBox*>("CheckAll");
+}
+QComboBox* Sites(QWidget& w) {
+    return w.findChild<QComboBox*>("CbSite");
+}
 
 }  // namespace
 
@@ -105,7 +84,7 @@ class HistoryWindowTest : public QObject {
 private:
     QTemporaryDir home_;
     SettableClock clock_{EncodeDate(2024, 3, 4) + EncodeTime(9, 30, 0)};
-    QList<QString> opened_;
+    std::unique_ptr<DesktopRecorder> desktop_;
 
     std::unique_ptr<TFrmHistory> Open(CalcHistory& history) {
         auto w = std::make_unique<TFrmHistory>(nullptr, history, nullptr);
@@ -114,14 +93,14 @@ private:
         return w;
     }
     void ClickCell(TFrmHistory& w, int row, int col) {
-        QRect r = w.HygData->visualRect(w.HygData->model()->index(row, col));
-        QTest::mouseClick(w.HygData->viewport(), Qt::LeftButton, {}, r.center());
+        QRect r = Grid(w)->visualRect(Grid(w)->model()->index(row, col));
+        QTest::mouseClick(Grid(w)->viewport(), Qt::LeftButton, {}, r.center());
     }
     void Edit(TFrmHistory& w, int row, int col, const QString& text) {
-        w.HygData->model()->setData(w.HygData->model()->index(row, col), text, Qt::EditRole);
+        Grid(w)->model()->setData(Grid(w)->model()->index(row, col), text, Qt::EditRole);
     }
     QString Cell(TFrmHistory& w, int row, int col) {
-        return w.HygData->model()->index(row, col).data().toString();
+        return Grid(w)->model()->index(row, col).data().toString();
     }
     QString MervokDat() {
         std::string bytes;
@@ -137,7 +116,7 @@ private slots:
         SetProgramFolder(home_.path().toStdString() + "/");
         OpenResourceLibrary();
         SetAppClock(&clock_);
-        SetHistoryFileOpener([this](const QString& path) { opened_ << path; });
+        desktop_ = std::make_unique<DesktopRecorder>();
         // The company search reads this directory; its price look-up must not go out.
         WriteLines(CodeFilePath(), {"005930=0|" + K(u8"삼성전자"), "035720=1|" + K(u8"카카오")});
         InstallConfig config = DefaultInstallConfig();
@@ -145,7 +124,10 @@ private slots:
         config.serviceHost = "http://127.0.0.1:9";
         SetInstall(config);
     }
-    void cleanupTestCase() { SetAppClock(nullptr); }
+    void cleanupTestCase() {
+        desktop_.reset();
+        SetAppClock(nullptr);
+    }
     void init() { RemoveFile(CalcHistoryPath()); }
 
     void rowChecksAndCellMoves_data() {
@@ -183,24 +165,25 @@ private slots:
         QVERIFY(w);
 
         // The pointer is a hand exactly where the check passes.
-        QTest::mouseMove(w->HygData->viewport(),
-                         w->HygData->visualRect(w->HygData->model()->index(0, 1)).center());
-        QRect cell = w->HygData->visualRect(w->HygData->model()->index(0, col));
-        QTest::mouseMove(w->HygData->viewport(), cell.center());
-        QTRY_COMPARE(w->HygData->viewport()->cursor().shape(),
+        QTest::mouseMove(Grid(*w)->viewport(),
+                         Grid(*w)->visualRect(Grid(*w)->model()->index(0, 1)).center());
+        QRect cell = Grid(*w)->visualRect(Grid(*w)->model()->index(0, col));
+        QTest::mouseMove(Grid(*w)->viewport(), cell.center());
+        QTRY_COMPARE(Grid(*w)->viewport()->cursor().shape(),
                      message ? Qt::ArrowCursor : Qt::PointingHandCursor);
 
-        auto answer = AnswerBox(QMessageBox::Ok);
+        BoxScript boxes;
         ClickCell(*w, 0, col);
         if (message) {
-            QTRY_VERIFY(answer->seen);
-            QCOMPARE(answer->text,
+            QTRY_COMPARE(boxes.Shown().size(), 1);
+            QCOMPARE(boxes.Shown()[0].kind, BoxKind::Warning);
+            QCOMPARE(boxes.Shown()[0].text,
                      QStringLiteral("희망가 또는 수익률값 또는 단가와 갯수를 입력하세요."));
-            QCOMPARE(answer->title, QStringLiteral("계산기록"));
+            QCOMPARE(boxes.Shown()[0].caption, QStringLiteral("계산기록"));
             QCOMPARE(w->HistoryRows()[0], history[0]);  // nothing computed
         } else {
             QTRY_VERIFY(w->HistoryRows()[0] != history[0]);
-            QVERIFY(!answer->seen);
+            QVERIFY(boxes.Shown().isEmpty());
             const TCalcRecord& got = w->HistoryRows()[0];
             if (col == 5) {
                 QCOMPARE(Cell(*w, 0, 6), QStringLiteral("12.54%"));
@@ -211,7 +194,7 @@ private slots:
             }
         }
         // The action cell itself never becomes current.
-        QCOMPARE(w->HygData->currentIndex().column(), currentCol);
+        QCOMPARE(Grid(*w)->currentIndex().column(), currentCol);
         QTest::qWait(20);
         w->reject();
     }
@@ -224,11 +207,12 @@ private slots:
         CalcHistory history{r};
         auto w = Open(history);
         QVERIFY(w);
-        auto answer = AnswerBox(QMessageBox::Ok);
+        BoxScript boxes;
         ClickCell(*w, 0, 7);
-        QTRY_VERIFY(answer->seen);
-        QCOMPARE(answer->title, QStringLiteral("Tolvan"));
-        QVERIFY(!answer->text.isEmpty());
+        QTRY_COMPARE(boxes.Shown().size(), 1);
+        QCOMPARE(boxes.Shown()[0].kind, BoxKind::Warning);
+        QCOMPARE(boxes.Shown()[0].caption, QStringLiteral("Tolvan"));
+        QVERIFY(!boxes.Shown()[0].text.isEmpty());
         QCOMPARE(w->HistoryRows()[0], history[0]);
         w->reject();
     }
@@ -237,14 +221,14 @@ private slots:
         CalcHistory history;
         auto w = Open(history);
         QVERIFY(w);
-        QCOMPARE(w->HygData->model()->rowCount(), 1);
-        QVERIFY(!w->BtnDel->isEnabled());
-        QVERIFY(!w->BtnSave->isEnabled());
+        QCOMPARE(Grid(*w)->model()->rowCount(), 1);
+        QVERIFY(!Button(*w, "BtnDel")->isEnabled());
+        QVERIFY(!Button(*w, "BtnSave")->isEnabled());
 
         // Typed through the real cell editor; Enter leaves it along the grid's path.
-        QModelIndex buy = w->HygData->model()->index(0, 16);
-        w->HygData->setCurrentIndex(buy);
-        w->HygData->edit(buy);
+        QModelIndex buy = Grid(*w)->model()->index(0, 16);
+        Grid(*w)->setCurrentIndex(buy);
+        Grid(*w)->edit(buy);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("12,000"));
@@ -263,9 +247,9 @@ private slots:
         QCOMPARE(Cell(*w, 0, 16), QStringLiteral("12,000"));
         QCOMPARE(Cell(*w, 0, 18), QStringLiteral("0.015%"));
         QCOMPARE(Cell(*w, 0, 22), QStringLiteral("0.3%"));
-        QTRY_COMPARE(w->HygData->currentIndex().column(), 17);
-        QVERIFY(w->BtnDel->isEnabled());
-        QVERIFY(w->BtnSave->isEnabled());
+        QTRY_COMPARE(Grid(*w)->currentIndex().column(), 17);
+        QVERIFY(Button(*w, "BtnDel")->isEnabled());
+        QVERIFY(Button(*w, "BtnSave")->isEnabled());
         w->reject();
     }
 
@@ -396,7 +380,7 @@ private slots:
         QCOMPARE(hopes(), (QList<int>{3000, 1000, 2000}));  // by time
 
         // The sort hint over the title of a sortable column only.
-        QHeaderView* header = w->HygData->horizontalHeader();
+        QHeaderView* header = Grid(*w)->horizontalHeader();
         auto sectionCentre = [&](int col) {
             return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
                           header->height() / 2);
@@ -434,15 +418,15 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("left");
-        QTest::newRow("one, no") << QList<int>{1} << int(QMessageBox::No)
+        QTest::newRow("one, no") << QList<int>{1} << int(BoxAnswer::No)
                                  << QStringLiteral("'카카오' 종목을 삭제하시겠습니까?") << 3;
-        QTest::newRow("two, cancel") << QList<int>{0, 2} << int(QMessageBox::Cancel)
+        QTest::newRow("two, cancel") << QList<int>{0, 2} << int(BoxAnswer::Cancel)
                                      << QStringLiteral("'2개' 기록을 삭제하시겠습니까?") << 3;
-        QTest::newRow("one, yes") << QList<int>{1} << int(QMessageBox::Yes)
+        QTest::newRow("one, yes") << QList<int>{1} << int(BoxAnswer::Yes)
                                   << QStringLiteral("'카카오' 종목을 삭제하시겠습니까?") << 2;
-        QTest::newRow("all, yes") << QList<int>{-1} << int(QMessageBox::Yes)
+        QTest::newRow("all, yes") << QList<int>{-1} << int(BoxAnswer::Yes)
                                   << QStringLiteral("'3개' 기록을 삭제하시겠습니까?") << 0;
-        QTest::newRow("none") << QList<int>{} << 0 << QString() << 3;
+        QTest::newRow("none") << QList<int>{} << -1 << QString() << 3;
     }
     void deleteQuestions() {
         QFETCH(QList<int>, marked);
@@ -456,25 +440,26 @@ private slots:
         QVERIFY(w);
         for (int row : marked) {
             if (row < 0)
-                w->CheckAll->click();
+                CheckAll(*w)->click();
             else
                 ClickCell(*w, row, 0);
         }
-        std::shared_ptr<Answer> answer;
-        if (button) answer = AnswerBox(QMessageBox::StandardButton(button));
-        w->BtnDel->click();
-        if (answer) {
-            QVERIFY(answer->seen);
-            QCOMPARE(answer->text, question);
-            QCOMPARE(answer->icon, QMessageBox::Information);
-            QCOMPARE(answer->format, Qt::PlainText);  // a name is never markup
+        BoxScript boxes;
+        if (button >= 0) boxes.Answer(BoxAnswer(button));
+        Button(*w, "BtnDel")->click();
+        if (button >= 0) {
+            QCOMPARE(boxes.Shown().size(), 1);
+            QCOMPARE(boxes.Shown()[0].text, question);
+            QCOMPARE(boxes.Shown()[0].kind, BoxKind::Question);  // with the information icon
+        } else {
+            QVERIFY(boxes.Shown().isEmpty());
         }
         QCOMPARE(int(w->HistoryRows().size()), left);
         for (int r = 0; r < 3; ++r) QVERIFY(!w->RowMarked(r));
-        QVERIFY(!w->CheckAll->isChecked());
-        if (button == QMessageBox::Yes && left == 2)
+        QVERIFY(!CheckAll(*w)->isChecked());
+        if (button == int(BoxAnswer::Yes) && left == 2)
             QCOMPARE(Cell(*w, 1, 1), QStringLiteral("네이버"));
-        QCOMPARE(w->BtnSave->isEnabled(), left > 0);
+        QCOMPARE(Button(*w, "BtnSave")->isEnabled(), left > 0);
         w->reject();
     }
 
@@ -485,10 +470,11 @@ private slots:
         {
             auto w = Open(history);
             QVERIFY(w);
-            auto answer = AnswerBox(QMessageBox::Yes);
+            BoxScript boxes;
+            boxes.Answer(BoxAnswer::Yes);
             w->BtnCloseClick();
             QVERIFY(!w->isVisible());
-            QVERIFY(!answer->seen);  // the window's own sort by time is no change
+            QVERIFY(boxes.Shown().isEmpty());  // the window's own sort by time is no change
             QVERIFY(!w->Saved());
         }
         QCOMPARE(history, original);
@@ -496,10 +482,10 @@ private slots:
             auto w = Open(history);
             QVERIFY(w);
             Edit(*w, 0, 17, QStringLiteral("5"));
-            auto answer = AnswerBox(QMessageBox::Cancel);
+            BoxScript boxes;
+            boxes.Answer(BoxAnswer::Cancel);
             w->BtnCloseClick();
-            QVERIFY(answer->seen);
-            QCOMPARE(answer->text, QStringLiteral("바뀐 내용을 저장하시겠습니까?"));
+            QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("바뀐 내용을 저장하시겠습니까?")});
             QVERIFY(!w->isVisible());
             QVERIFY(!w->Saved());
         }
@@ -510,10 +496,11 @@ private slots:
             auto w = Open(history);
             QVERIFY(w);
             Edit(*w, 0, 17, QStringLiteral("5"));
-            auto answer = AnswerBox(QMessageBox::Yes);
+            BoxScript boxes;
+            boxes.Answer(BoxAnswer::Yes);
             QTest::keyClick(w.get(), Qt::Key_Escape);
             QVERIFY(!w->isVisible());
-            QVERIFY(!answer->seen);
+            QVERIFY(boxes.Shown().isEmpty());
             QVERIFY(!w->Saved());
         }
         QCOMPARE(history, original);
@@ -521,9 +508,10 @@ private slots:
             auto w = Open(history);
             QVERIFY(w);
             Edit(*w, 0, 1, QStringLiteral("카카오|게임즈"));
-            auto answer = AnswerBox(QMessageBox::Yes);
+            BoxScript boxes;
+            boxes.Answer(BoxAnswer::Yes);
             w->BtnCloseClick();
-            QVERIFY(answer->seen);
+            QCOMPARE(boxes.Shown().size(), 1);
             QVERIFY(w->Saved());
         }
         QCOMPARE(history.size(), std::size_t(2));
@@ -540,16 +528,17 @@ private slots:
             auto w = Open(history);
             QVERIFY(w);
             Edit(*w, 0, 17, QStringLiteral("7"));
-            auto warning = AnswerBox(QMessageBox::Ok);
-            w->BtnOk->click();
-            QVERIFY(warning->seen);
-            QCOMPARE(warning->text, QStringLiteral("계산기록을 저장하지 못했습니다."));
+            BoxScript boxes;
+            Button(*w, "BtnOk")->click();
+            QCOMPARE(boxes.Shown().size(), 1);
+            QCOMPARE(boxes.Shown()[0].kind, BoxKind::Warning);
+            QCOMPARE(boxes.Shown()[0].text, QStringLiteral("계산기록을 저장하지 못했습니다."));
             QVERIFY(w->isVisible());
             QCOMPARE(history, saved);
-            auto question = AnswerBox(QMessageBox::No);
+            boxes.Answer(BoxAnswer::No);
             w->BtnCloseClick();
-            QVERIFY(question->seen);
-            QCOMPARE(question->icon, QMessageBox::Information);
+            QCOMPARE(boxes.Shown().size(), 2);
+            QCOMPARE(boxes.Shown()[1].kind, BoxKind::Question);
             QVERIFY(!w->isVisible());
         }
         QCOMPARE(history, saved);
@@ -560,33 +549,36 @@ private slots:
         CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
         auto w = Open(history);
         QVERIFY(w);
-        opened_.clear();
+        desktop_.reset();  // a fresh record, the old one gone first
+        desktop_ = std::make_unique<DesktopRecorder>();
         QString expected =
             home_.path() + QStringLiteral("/Documents/Tolvan/계산기록(2024-03-04).xlsx");
         QString notice;
         bool saveDisabled = false;
-        auto answer = AnswerNext<TFrmHi>([&](TFrmHi* hi) {
+        // The notice window itself, so that the button is seen while it is open.
+        auto answer = test::AnswerModal<TFrmHi>([&](TFrmHi* hi) {
             notice = hi->MessageLabel()->text();
-            saveDisabled = !w->BtnSave->isEnabled();
+            saveDisabled = !Button(*w, "BtnSave")->isEnabled();
             hi->close();
         });
-        w->BtnSave->click();
-        QVERIFY(answer->seen);
+        Button(*w, "BtnSave")->click();
+        QVERIFY(answer->Seen());
         QCOMPARE(notice, QStringLiteral("'%1' 파일로 저장되었습니다.").arg(expected));
         QVERIFY(saveDisabled);
-        QVERIFY(w->BtnSave->isEnabled());
+        QVERIFY(Button(*w, "BtnSave")->isEnabled());
         QVERIFY(FileExists(expected.toStdString()));
-        QTRY_COMPARE(opened_, QList<QString>{expected});
+        QTRY_COMPARE(desktop_->Targets(DesktopRecorder::Request::File), QStringList{expected});
 
         // A "Tolvan" that is a file cannot take the workbook.
         QDir(home_.path() + "/Documents/Tolvan").removeRecursively();
         QVERIFY(WriteFileAtomic((home_.path() + "/Documents/Tolvan").toStdString(), "x"));
-        auto warning = AnswerBox(QMessageBox::Ok);
-        w->BtnSave->click();
-        QVERIFY(warning->seen);
-        QCOMPARE(warning->text, QStringLiteral("Excel과 연결되지 않습니다."));
-        QCOMPARE(warning->title, QStringLiteral("계산기록"));
-        QVERIFY(w->BtnSave->isEnabled());
+        BoxScript boxes;
+        Button(*w, "BtnSave")->click();
+        QCOMPARE(boxes.Shown().size(), 1);
+        QCOMPARE(boxes.Shown()[0].kind, BoxKind::Warning);
+        QCOMPARE(boxes.Shown()[0].text, QStringLiteral("Excel과 연결되지 않습니다."));
+        QCOMPARE(boxes.Shown()[0].caption, QStringLiteral("계산기록"));
+        QVERIFY(Button(*w, "BtnSave")->isEnabled());
         RemoveFile((home_.path() + "/Documents/Tolvan").toStdString());
         w->reject();
     }
@@ -597,17 +589,17 @@ private slots:
         QVERIFY(w);
         // A click on the grid of an empty history searches as BtnAdd does; cancelled,
         // nothing is added.
-        auto cancel = AnswerNext<TFrmCompany>([](TFrmCompany* c) { c->reject(); });
+        auto cancel = test::AnswerModal<TFrmCompany>([](TFrmCompany* c) { c->reject(); });
         ClickCell(*w, 0, 4);
-        QTRY_VERIFY(cancel->seen);
+        QVERIFY(cancel->WaitSeen());
         QVERIFY(w->HistoryRows().empty());
 
-        auto choose = AnswerNext<TFrmCompany>([](TFrmCompany* c) {
+        auto choose = test::AnswerModal<TFrmCompany>([](TFrmCompany* c) {
             c->Preselect(K(u8"카카오"));
-            c->BtnOk()->click();
+            c->findChild<QPushButton*>("BtnOk")->click();
         });
-        w->BtnAdd->click();
-        QVERIFY(choose->seen);
+        Button(*w, "BtnAdd")->click();
+        QVERIFY(choose->Seen());
         QCOMPARE(w->HistoryRows().size(), std::size_t(1));
         const TCalcRecord& r = w->HistoryRows()[0];
         QCOMPARE(QString::fromStdString(ToUtf8(r.Name)), QStringLiteral("카카오"));
@@ -615,24 +607,24 @@ private slots:
         QCOMPARE(r.Quantity, 1);
         QCOMPARE(r.TaxPct, 0.3);
         // Straight into the hope price.
-        QCOMPARE(w->HygData->currentIndex().column(), 4);
-        auto* editor = w->HygData->viewport()->findChild<QLineEdit*>();
+        QCOMPARE(Grid(*w)->currentIndex().column(), 4);
+        auto* editor = Grid(*w)->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(w->focusWidget(), editor);  // focus once the window is active again
-        QVERIFY(w->BtnDel->isEnabled());
-        QVERIFY(w->BtnSave->isEnabled());
+        QVERIFY(Button(*w, "BtnDel")->isEnabled());
+        QVERIFY(Button(*w, "BtnSave")->isEnabled());
         w->reject();
     }
 
     void feePageGoesToTheMainWindow() {
         CalcHistory history;
-        FakeHost host;
+        FakeChooser host;
         TFrmHistory w(nullptr, history, &host);
-        QCOMPARE(w.CbSite->count(), 3);
-        QCOMPARE(w.CbSite->currentIndex(), 1);
-        w.BtnFee->click();
-        w.CbSite->setCurrentIndex(2);
-        emit w.CbSite->activated(2);
+        QCOMPARE(Sites(w)->count(), 3);
+        QCOMPARE(Sites(w)->currentIndex(), 1);
+        Button(w, "BtnFee")->click();
+        Sites(w)->setCurrentIndex(2);
+        emit Sites(w)->activated(2);
         QCOMPARE(host.opened, (QList<int>{1, 2}));
     }
 
@@ -643,11 +635,188 @@ private slots:
         const QList<QPair<int, int>> moves = {{4, 16}, {6, 16},  {16, 17}, {17, 18},
                                               {8, 9},  {21, 22}, {22, 22}, {0, 1}};
         for (auto [from, to] : moves) {
-            w->HygData->setCurrentIndex(w->HygData->model()->index(0, from));
-            QTest::keyClick(w->HygData, from % 2 ? Qt::Key_Tab : Qt::Key_Return);
-            QCOMPARE(w->HygData->currentIndex().column(), to);
+            Grid(*w)->setCurrentIndex(Grid(*w)->model()->index(0, from));
+            QTest::keyClick(Grid(*w), from % 2 ? Qt::Key_Tab : Qt::Key_Return);
+            QCOMPARE(Grid(*w)->currentIndex().column(), to);
         }
         w->reject();
+    }
+
+    void questionsShowNamesAsPlainText() {
+        // A real box this time: a name from the directory or the user is never markup.
+        CalcHistory history{Record(u8"<b>카카오</b>", 1000, 1000, 1, 1)};
+        auto w = Open(history);
+        QVERIFY(w);
+        ClickCell(*w, 0, 0);
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        auto watch = test::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            format = box->textFormat();
+            icon = box->icon();
+            box->button(QMessageBox::No)->click();
+        });
+        Button(*w, "BtnDel")->click();
+        QVERIFY(watch->Seen());
+        QCOMPARE(text, QStringLiteral("'<b>카카오</b>' 종목을 삭제하시겠습니까?"));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(icon, QMessageBox::Information);
+        QCOMPARE(w->HistoryRows().size(), std::size_t(1));
+        w->reject();
+    }
+
+    void leavingWithoutAChangeKeepsTheFileByteForByte_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("confirm") << "confirm";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("window manager") << "wm";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("sorted, then confirm") << "sort";
+        QTest::newRow("exit") << "exit";
+    }
+    void leavingWithoutAChangeKeepsTheFileByteForByte() {
+        QFETCH(QString, how);
+        // Lines the reader mends (too few fields, text where numbers belong), blank
+        // lines, a bare LF, times out of order, no line end at the end.
+        const std::string bytes =
+            "|" + K(u8"삼성전자") +
+            "|13550|12.5440975520339|12000|37|0.015|0|0.015|0|0.3|57934|444067|444000|67|"
+            "501350|501350|75|1504|45360.5\r\n"
+            "\r\n"
+            "||0|0|5000|10|0.015|0|0.015|0|0.3|0|0|0|0|0|0|0|0|45001.25|0\r\n"
+            "035720|" +
+            K(u8"카카오") +
+            "|abc|x|9000\n"
+            "   \r\n"
+            "||12.5|||3\r\n"
+            "|" +
+            K(u8"  이름 앞 공백") + "|100|1|100|1|0|0|0|0|0|0|0|0|0|0|0|0|0|45000";
+        QVERIFY(WriteFileAtomic(CalcHistoryPath(), bytes));
+        CalcHistory history = LoadCalcHistory();
+        QCOMPARE(history.size(), std::size_t(5));
+        struct stat before {};
+        QCOMPARE(stat(CalcHistoryPath().c_str(), &before), 0);
+
+        BoxScript boxes;
+        boxes.Answer(BoxAnswer::Yes);  // were a question asked, it would save
+        if (how == "exit") {
+            auto watch = test::AnswerModal<TFrmHistory>(
+                [](TFrmHistory*) { QVERIFY(CloseHistoryWindowForExit()); });
+            ShowHistoryWindow(nullptr, history, nullptr);
+            QVERIFY(watch->Seen());
+        } else {
+            auto w = Open(history);
+            QVERIFY(w);
+            if (how == "confirm" || how == "sort") {
+                if (how == "sort") w->HygDataFixedCellClick(HistoryCol::Name, -1);
+                Button(*w, "BtnOk")->click();
+            } else if (how == "close") {
+                w->BtnCloseClick();
+            } else if (how == "wm") {
+                w->close();
+            } else {
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            }
+            QVERIFY(!w->isVisible());
+            QVERIFY(!w->Saved());
+        }
+        QVERIFY(boxes.Shown().isEmpty());
+        std::string after;
+        QVERIFY(ReadFileBytes(CalcHistoryPath(), after));
+        QCOMPARE(QByteArray::fromStdString(after), QByteArray::fromStdString(bytes));
+        struct stat now {};
+        QCOMPARE(stat(CalcHistoryPath().c_str(), &now), 0);
+        QCOMPARE(now.st_ino, before.st_ino);  // not even rewritten with the same bytes
+        QCOMPARE(history, LoadCalcHistory());
+    }
+
+    void oneWindowAndTheExitQuestion() {
+        QVERIFY(CloseHistoryWindowForExit());  // none open
+        CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
+        const CalcHistory original = history;
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        BoxScript boxes;
+        bool second = true, keptOnCancel = false, closedOnNo = false;
+        TFrmHistory* raised = nullptr;
+        Qt::WindowModality modality = Qt::NonModal;
+        auto watch = test::AnswerModal<TFrmHistory>([&](TFrmHistory* w) {
+            modality = w->windowModality();
+            // A second opening (the tray menu beneath the window) raises this one.
+            CalcHistory other;
+            second = ShowHistoryWindow(&owner, other, nullptr);
+            raised = OpenHistoryWindow();
+            Edit(*w, 0, 17, QStringLiteral("5"));
+            boxes.Answer(BoxAnswer::Cancel);
+            keptOnCancel = !CloseHistoryWindowForExit() && w->isVisible();
+            boxes.Answer(BoxAnswer::No);
+            closedOnNo = CloseHistoryWindowForExit() && !w->isVisible();
+        });
+        QVERIFY(!ShowHistoryWindow(&owner, history, nullptr));
+        QVERIFY(watch->Seen());
+        QCOMPARE(modality, Qt::WindowModal);
+        QVERIFY(!second);
+        QVERIFY(raised != nullptr);
+        QVERIFY(keptOnCancel);
+        QVERIFY(closedOnNo);
+        QCOMPARE(boxes.Texts(), QStringList(2, QStringLiteral("바뀐 내용을 저장하시겠습니까?")));
+        QCOMPARE(history, original);
+        QVERIFY(OpenHistoryWindow() == nullptr);
+
+        // Yes saves before the program ends.
+        auto save = test::AnswerModal<TFrmHistory>([&](TFrmHistory* w) {
+            Edit(*w, 0, 17, QStringLiteral("5"));
+            boxes.Answer(BoxAnswer::Yes);
+            QVERIFY(CloseHistoryWindowForExit());
+        });
+        QVERIFY(ShowHistoryWindow(&owner, history, nullptr));
+        QVERIFY(save->Seen());
+        QCOMPARE(history[0].Quantity, 5);
+        CalcHistory stored = LoadCalcHistory();
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].Quantity, 5);
+    }
+
+    void windowManagerCloseAsksAsTheCloseButton() {
+        CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
+        auto w = Open(history);
+        QVERIFY(w);
+        Edit(*w, 0, 17, QStringLiteral("5"));
+        BoxScript boxes;
+        boxes.Answer(BoxAnswer::Yes);
+        w->windowHandle()->close();
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("바뀐 내용을 저장하시겠습니까?")});
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->Saved());
+        QCOMPARE(history[0].Quantity, 5);
+    }
+
+    void webWindowStaysUsableWhileOpen() {
+        CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
+        QWidget owner;
+        auto* ownerButton = new QPushButton("owner", &owner);
+        ownerButton->resize(100, 30);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        int webClicks = 0, ownerClicks = 0;
+        QObject::connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
+        auto watch = test::AnswerModal<TFrmHistory>([&](TFrmHistory* w) {
+            // A web window is a top-level window of its own, as the fee page is.
+            QPushButton web("web");
+            web.resize(100, 30);
+            QObject::connect(&web, &QPushButton::clicked, [&] { ++webClicks; });
+            web.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&web));
+            QTest::mouseClick(web.windowHandle(), Qt::LeftButton, {}, QPoint(50, 15));
+            QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, QPoint(50, 15));
+            w->reject();
+        });
+        ShowHistoryWindow(&owner, history, nullptr);
+        QVERIFY(watch->Seen());
+        QCOMPARE(webClicks, 1);
+        QCOMPARE(ownerClicks, 0);  // the owner waits for the history window
     }
 };
 

@@ -1,6 +1,7 @@
 // The company search window and the direct-input dialog, driven through their widgets.
 // The directory comes from a code.dat in a temporary program folder; prices come from
 // the stand-in service over HTTP.
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "base/files.h"
@@ -23,6 +25,9 @@
 #include "directory/ui/company.h"
 #include "directory/ui/input.h"
 #include "fixtures.h"
+#include "gui/async.h"
+#include "gui/desktop.h"
+#include "modal.h"
 #include "sandbox_server.h"
 
 using namespace tolvan;
@@ -46,9 +51,31 @@ const char8_t* const kDirectory[] = {
     u8"005490=0|POSCO홀딩스",
 };
 
+QTabBar* Tabs(const QWidget& w) {
+    return w.findChild<QTabBar*>("MDTabSet");
+}
+QTableWidget* Grid(const QWidget& w) {
+    return w.findChild<QTableWidget*>("HygCompany");
+}
+PriceLabel* Price(const QWidget& w) {
+    return w.findChild<PriceLabel*>("LblCurrent");
+}
+CompanyEdit* NameBox(const QWidget& w) {
+    return w.findChild<CompanyEdit*>("EdCompany");
+}
+QListWidget* Suggestions(const QWidget& w) {
+    return w.findChild<QListWidget*>("LbSuggest");
+}
+QPushButton* Button(const QWidget& w, const char* name) {
+    return w.findChild<QPushButton*>(name);
+}
+QLineEdit* Field(const QWidget& w, const char* name) {
+    return w.findChild<QLineEdit*>(name);
+}
+
 QStringList GridNames(const TFrmCompany& w) {
     QStringList names;
-    QTableWidget* grid = w.HygCompany();
+    QTableWidget* grid = Grid(w);
     for (int row = 0; row < grid->rowCount(); ++row) {
         QTableWidgetItem* item = grid->item(row, 1);
         names << (item ? item->text() : QString());
@@ -57,13 +84,13 @@ QStringList GridNames(const TFrmCompany& w) {
 }
 
 QString CurrentName(const TFrmCompany& w) {
-    QTableWidgetItem* item = w.HygCompany()->item(w.HygCompany()->currentRow(), 1);
+    QTableWidgetItem* item = Grid(w)->item(Grid(w)->currentRow(), 1);
     return item ? item->text() : QString();
 }
 
 QStringList SuggestionLines(const TFrmCompany& w) {
     QStringList lines;
-    for (int i = 0; i < w.LbSuggest()->count(); ++i) lines << w.LbSuggest()->item(i)->text();
+    for (int i = 0; i < Suggestions(w)->count(); ++i) lines << Suggestions(w)->item(i)->text();
     return lines;
 }
 
@@ -83,40 +110,31 @@ void TypeText(QLineEdit* edit, const QString& text) {
 }
 
 void ClickTab(TFrmCompany& w, int tab) {
-    QTest::mouseClick(w.MDTabSet(), Qt::LeftButton, {}, w.MDTabSet()->tabRect(tab).center());
+    QTest::mouseClick(Tabs(w), Qt::LeftButton, {}, Tabs(w)->tabRect(tab).center());
 }
 
 QPoint CellCenter(const TFrmCompany& w, int row, int column) {
-    return w.HygCompany()->visualRect(w.HygCompany()->model()->index(row, column)).center();
+    return Grid(w)->visualRect(Grid(w)->model()->index(row, column)).center();
 }
 
 void ClickRow(TFrmCompany& w, int row) {
-    QTest::mouseClick(w.HygCompany()->viewport(), Qt::LeftButton, {}, CellCenter(w, row, 1));
+    QTest::mouseClick(Grid(w)->viewport(), Qt::LeftButton, {}, CellCenter(w, row, 1));
 }
 
 void ClickTitle(TFrmCompany& w, int column) {
-    QHeaderView* header = w.HygCompany()->horizontalHeader();
+    QHeaderView* header = Grid(w)->horizontalHeader();
     QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
               header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Runs `work` on the modal window of type T once it is shown; a failed check closes the
-// window, so the test ends instead of waiting in the dialog.
+// Runs `work` on the modal window of type T once it is shown; the watch tells whether it
+// came (a failed check closes the window, so the test ends instead of waiting in it).
 template <class T>
-void WhenModal(std::function<void(T*)> work) {
-    QTimer::singleShot(0, [work] {
-        auto run = [&work] {
-            T* window = nullptr;
-            QTRY_VERIFY((window = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            work(window);
-        };
-        run();
-        if (QTest::currentTestFailed()) {
-            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
-        }
+std::shared_ptr<test::ModalWatch> WhenModal(std::function<void(T*)> work) {
+    return test::AnswerModal<T>([work](T* window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        work(window);
     });
 }
 
@@ -143,6 +161,11 @@ private slots:
     void directInputReturnsTheTypedStock();
     void cancellingDirectInputKeepsTheWindowOpen();
     void emptyTabGivesNoChoice();
+    void aStalledPriceLeavesTheWindowAnswering();
+    void onlyTheLatestChoiceShowsItsPrice();
+    void closingWhileAPriceIsOnTheWay();
+    void theDirectoryFetchRunsOffTheUiThread();
+    void modalToItsOwnerOnly();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -199,16 +222,16 @@ void TestCompany::fillingATabPutsEachNameUnderItsTab() {
     ClickTitle(w, 1);
     if (tab == 0) ClickTab(w, 1);
     ClickTab(w, tab);
-    QCOMPARE(w.MDTabSet()->currentIndex(), tab);
+    QCOMPARE(Tabs(w)->currentIndex(), tab);
     QCOMPARE(GridNames(w), names);
-    QCOMPARE(w.HygCompany()->currentRow(), 0);
+    QCOMPARE(Grid(w)->currentRow(), 0);
     QCOMPARE(w.SortDirection(0), 1);
     QCOMPARE(w.SortDirection(1), 1);
     // The market column follows the entry.
     for (int row = 0; row < static_cast<int>(w.TabEntries().size()); ++row) {
-        QCOMPARE(w.HygCompany()->item(row, 1)->text().toStdString(),
+        QCOMPARE(Grid(w)->item(row, 1)->text().toStdString(),
                  ToUtf8(w.TabEntries()[static_cast<std::size_t>(row)].Name));
-        QVERIFY(w.HygCompany()->item(row, 0) != nullptr);
+        QVERIFY(Grid(w)->item(row, 0) != nullptr);
     }
 }
 
@@ -217,16 +240,17 @@ void TestCompany::choosingARowShowsThePriceAndAFailureKeepsTheLabel() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     ClickTab(w, 6);
-    QVERIFY(w.LblCurrent()->text().isEmpty());
+    QVERIFY(Price(w)->text().isEmpty());
     ClickRow(w, 0);
-    QCOMPARE(w.LblCurrent()->text(), U(u8"삼성전자 현재가: 71,500원"));
-    QVERIFY(w.LblCurrent()->StockShown());
-    QCOMPARE(w.LblCurrent()->textFormat(), Qt::PlainText);  // a listed name is never markup
+    QTRY_COMPARE(Price(w)->text(), U(u8"삼성전자 현재가: 71,500원"));
+    QVERIFY(Price(w)->StockShown());
+    QCOMPARE(Price(w)->textFormat(), Qt::PlainText);  // a listed name is never markup
 
     QVERIFY(sandbox_->Set("/item/main.nhn?code=068270", 500, "down"));
     ClickRow(w, 1);
     QCOMPARE(CurrentName(w), U(u8"셀트리온"));
-    QCOMPARE(w.LblCurrent()->text(), U(u8"삼성전자 현재가: 71,500원"));
+    QTRY_VERIFY(!w.PriceRequestRunning());
+    QCOMPARE(Price(w)->text(), U(u8"삼성전자 현재가: 71,500원"));
     QVERIFY(sandbox_->Reset());
     QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
     QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
@@ -234,12 +258,12 @@ void TestCompany::choosingARowShowsThePriceAndAFailureKeepsTheLabel() {
     QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
 
     // Keyboard selection counts as choosing too.
-    w.HygCompany()->setFocus();
-    QTest::keyClick(w.HygCompany(), Qt::Key_Up);
+    Grid(w)->setFocus();
+    QTest::keyClick(Grid(w), Qt::Key_Up);
     QCOMPARE(CurrentName(w), U(u8"삼성전자"));
-    QTest::keyClick(w.HygCompany(), Qt::Key_Down);
+    QTest::keyClick(Grid(w), Qt::Key_Down);
     QCOMPARE(CurrentName(w), U(u8"셀트리온"));
-    QVERIFY(w.LblCurrent()->text().startsWith(U(u8"셀트리온 현재가: ")));
+    QTRY_VERIFY(Price(w)->text().startsWith(U(u8"셀트리온 현재가: ")));
 }
 
 void TestCompany::sortingAColumnTwiceReverses() {
@@ -272,11 +296,11 @@ void TestCompany::sortingAColumnTwiceReverses() {
     }
 
     // The hint belongs to the title row only.
-    QHeaderView* header = w.HygCompany()->horizontalHeader();
+    QHeaderView* header = Grid(w)->horizontalHeader();
     QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(1) + 10, 5));
-    QTRY_COMPARE(w.HygCompany()->toolTip(), U(u8"여기를 클릭하면 정렬이 됩니다."));
-    QTest::mouseMove(w.HygCompany()->viewport(), CellCenter(w, 4, 1));
-    QTRY_VERIFY(w.HygCompany()->toolTip().isEmpty());
+    QTRY_COMPARE(Grid(w)->toolTip(), U(u8"여기를 클릭하면 정렬이 됩니다."));
+    QTest::mouseMove(Grid(w)->viewport(), CellCenter(w, 4, 1));
+    QTRY_VERIFY(Grid(w)->toolTip().isEmpty());
 }
 
 void TestCompany::preselectChoosesTabAndRow_data() {
@@ -296,33 +320,36 @@ void TestCompany::preselectChoosesTabAndRow() {
     QFETCH(QString, label);
     QFETCH(QString, code);
     bool checked = false;
-    WhenModal<TFrmCompany>([&](TFrmCompany* w) {
-        QCOMPARE(w->MDTabSet()->currentIndex(), tab);
+    auto watch1 = WhenModal<TFrmCompany>([&](TFrmCompany* w) {
+        QCOMPARE(Tabs(*w)->currentIndex(), tab);
         QCOMPARE(CurrentName(*w), name);
-        QCOMPARE(w->LblCurrent()->text(), label);
+        QTRY_COMPARE(Price(*w)->text(), label);  // the price comes off the UI thread
         checked = true;
-        QTest::mouseClick(w->BtnOk(), Qt::LeftButton);
+        QTest::mouseClick(Button(*w, "BtnOk"), Qt::LeftButton);
     });
     std::string chosenName, chosenCode;
     QVERIFY(ChooseStock(C(name), nullptr, chosenName, chosenCode));
+    QVERIFY(watch1->Seen());
     QVERIFY(checked);
     QCOMPARE(chosenName, C(name));
     QCOMPARE(chosenCode, code.toStdString());
 
     // A double click on the grid chooses as OK does; Escape gives nothing.
     QString first;
-    WhenModal<TFrmCompany>([&first](TFrmCompany* w) {
+    auto watch2 = WhenModal<TFrmCompany>([&first](TFrmCompany* w) {
         first = GridNames(*w).first();
         // An item view takes QTest's double click only after a click.
-        QTest::mouseClick(w->HygCompany()->viewport(), Qt::LeftButton, {}, CellCenter(*w, 0, 1));
-        QTest::mouseDClick(w->HygCompany()->viewport(), Qt::LeftButton, {}, CellCenter(*w, 0, 1));
+        QTest::mouseClick(Grid(*w)->viewport(), Qt::LeftButton, {}, CellCenter(*w, 0, 1));
+        QTest::mouseDClick(Grid(*w)->viewport(), Qt::LeftButton, {}, CellCenter(*w, 0, 1));
     });
     QVERIFY(ChooseStock(C(name), nullptr, chosenName, chosenCode));
+    QVERIFY(watch2->Seen());
     QCOMPARE(chosenName, C(first));
 
-    WhenModal<TFrmCompany>(
-        [](TFrmCompany* w) { QTest::keyClick(w->HygCompany(), Qt::Key_Escape); });
+    auto watch3 =
+        WhenModal<TFrmCompany>([](TFrmCompany* w) { QTest::keyClick(Grid(*w), Qt::Key_Escape); });
     QVERIFY(!ChooseStock(C(name), nullptr, chosenName, chosenCode));
+    QVERIFY(watch3->Seen());
     QVERIFY(chosenName.empty());
     QVERIFY(chosenCode.empty());
 }
@@ -348,15 +375,15 @@ void TestCompany::typingFindsNamesInEitherCase() {
     TFrmCompany w(nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    TypeText(w.EdCompany(), typed);
-    QCOMPARE(w.EdCompany()->text(), typed);
+    TypeText(NameBox(w), typed);
+    QCOMPARE(NameBox(w)->text(), typed);
     QCOMPARE(SuggestionLines(w), lines);
-    QCOMPARE(w.LbSuggest()->isVisible(), !lines.isEmpty());
+    QCOMPARE(Suggestions(w)->isVisible(), !lines.isEmpty());
     QCOMPARE(static_cast<int>(w.SuggestEntries().size()), lines.size());
 
     // Backspace keeps the list as it was.
     if (!lines.isEmpty() && typed.size() > 1) {
-        QTest::keyClick(w.EdCompany(), Qt::Key_Backspace);
+        QTest::keyClick(NameBox(w), Qt::Key_Backspace);
         QCOMPARE(SuggestionLines(w), lines);
     }
 }
@@ -365,28 +392,28 @@ void TestCompany::downAndEnterInTheSuggestionsPreselect() {
     TFrmCompany w(nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.EdCompany()->setFocus();
-    TypeText(w.EdCompany(), U(u8"카카오"));
-    QTest::keyClick(w.EdCompany(), Qt::Key_Down);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.LbSuggest()));
-    QCOMPARE(w.LbSuggest()->currentRow(), 0);
-    QTest::keyClick(w.LbSuggest(), Qt::Key_Return);
-    QVERIFY(w.LbSuggest()->isHidden());
-    QVERIFY(w.EdCompany()->text().isEmpty());
-    QCOMPARE(w.MDTabSet()->currentIndex(), 10);
+    NameBox(w)->setFocus();
+    TypeText(NameBox(w), U(u8"카카오"));
+    QTest::keyClick(NameBox(w), Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Suggestions(w)));
+    QCOMPARE(Suggestions(w)->currentRow(), 0);
+    QTest::keyClick(Suggestions(w), Qt::Key_Return);
+    QVERIFY(Suggestions(w)->isHidden());
+    QVERIFY(NameBox(w)->text().isEmpty());
+    QCOMPARE(Tabs(w)->currentIndex(), 10);
     QCOMPARE(CurrentName(w), U(u8"카카오게임즈"));
-    QCOMPARE(w.LblCurrent()->text(), U(u8"카카오게임즈 현재가: 18,250원"));
+    QTRY_COMPARE(Price(w)->text(), U(u8"카카오게임즈 현재가: 18,250원"));
     QVERIFY(w.isVisible());
 
     // A double click on a line does the same.
-    QTest::keyClicks(w.EdCompany(), "aver");
-    QListWidget* list = w.LbSuggest();
+    QTest::keyClicks(NameBox(w), "aver");
+    QListWidget* list = Suggestions(w);
     QPoint line = list->visualItemRect(list->item(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
     QVERIFY(list->isHidden());
-    QVERIFY(w.EdCompany()->text().isEmpty());
-    QCOMPARE(w.MDTabSet()->currentIndex(), 14);
+    QVERIFY(NameBox(w)->text().isEmpty());
+    QCOMPARE(Tabs(w)->currentIndex(), 14);
     QCOMPARE(CurrentName(w), QString("NAVER"));
 }
 
@@ -394,15 +421,15 @@ void TestCompany::enterWithoutSuggestionOnlyEmptiesTheBox() {
     TFrmCompany w(nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.EdCompany()->setFocus();
-    QTest::keyClicks(w.EdCompany(), "nav");
-    QVERIFY(w.LbSuggest()->isVisible());
-    QTest::keyClick(w.EdCompany(), Qt::Key_Return);
-    QVERIFY(w.EdCompany()->text().isEmpty());
-    QVERIFY(w.LbSuggest()->isHidden());
-    QCOMPARE(w.MDTabSet()->currentIndex(), 0);
+    NameBox(w)->setFocus();
+    QTest::keyClicks(NameBox(w), "nav");
+    QVERIFY(Suggestions(w)->isVisible());
+    QTest::keyClick(NameBox(w), Qt::Key_Return);
+    QVERIFY(NameBox(w)->text().isEmpty());
+    QVERIFY(Suggestions(w)->isHidden());
+    QCOMPARE(Tabs(w)->currentIndex(), 0);
     QCOMPARE(CurrentName(w), U(u8"기아"));
-    QVERIFY(w.LblCurrent()->text().isEmpty());
+    QVERIFY(Price(w)->text().isEmpty());
     QVERIFY(w.isVisible());
     QCOMPARE(w.result(), 0);
 }
@@ -411,79 +438,218 @@ void TestCompany::escapeHidesSuggestionsFirstThenCloses() {
     TFrmCompany w(nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.EdCompany()->setFocus();
-    QTest::keyClicks(w.EdCompany(), "nav");
-    QVERIFY(w.LbSuggest()->isVisible());
-    QTest::keyClick(w.EdCompany(), Qt::Key_Escape);
-    QVERIFY(w.EdCompany()->text().isEmpty());
-    QVERIFY(w.LbSuggest()->isHidden());
+    NameBox(w)->setFocus();
+    QTest::keyClicks(NameBox(w), "nav");
+    QVERIFY(Suggestions(w)->isVisible());
+    QTest::keyClick(NameBox(w), Qt::Key_Escape);
+    QVERIFY(NameBox(w)->text().isEmpty());
+    QVERIFY(Suggestions(w)->isHidden());
     QVERIFY(w.isVisible());
-    QTest::keyClick(w.EdCompany(), Qt::Key_Escape);
+    QTest::keyClick(NameBox(w), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), static_cast<int>(QDialog::Rejected));
 }
 
 void TestCompany::directInputReturnsTheTypedStock() {
     bool sawDialog = false;
-    WhenModal<TFrmCompany>([&sawDialog](TFrmCompany* w) {
+    auto watch4 = WhenModal<TFrmCompany>([&sawDialog](TFrmCompany* w) {
         ClickRow(*w, 0);  // a grid choice is dropped by direct input
-        WhenModal<TFrmInput>([&sawDialog](TFrmInput* input) {
-            QCOMPARE(input->EdCode()->text(), QString("005930"));
-            QCOMPARE(input->EdName()->text(), U(u8"삼성전자"));
+        auto input5 = WhenModal<TFrmInput>([&sawDialog](TFrmInput* input) {
+            QCOMPARE(Field(*input, "EdCode")->text(), QString("005930"));
+            QCOMPARE(Field(*input, "EdName")->text(), U(u8"삼성전자"));
             sawDialog = true;
             // Enter anywhere confirms.
-            QTest::keyClick(input->EdName(), Qt::Key_Return);
+            QTest::keyClick(Field(*input, "EdName"), Qt::Key_Return);
         });
-        QTest::mouseClick(w->BtnInput(), Qt::LeftButton);
+        QTest::mouseClick(Button(*w, "BtnInput"), Qt::LeftButton);
+        QVERIFY(input5->Seen());
     });
     std::string name, code;
     QVERIFY(ChooseStock("", nullptr, name, code));
+    QVERIFY(watch4->Seen());
     QVERIFY(sawDialog);
     QCOMPARE(code, std::string("005930"));
     QCOMPARE(name, K(u8"삼성전자"));
 
     // Typed texts are cut to 6 and 40 bytes and need not be listed.
-    WhenModal<TFrmCompany>([](TFrmCompany* w) {
-        WhenModal<TFrmInput>([](TFrmInput* input) {
-            input->EdCode()->setText("A1234567");
-            input->EdName()->setText(U(u8"가나다라마바사아자차카타파하가나다라마바사아"));
-            QTest::mouseClick(input->BtnOk(), Qt::LeftButton);
+    auto watch6 = WhenModal<TFrmCompany>([](TFrmCompany* w) {
+        auto input7 = WhenModal<TFrmInput>([](TFrmInput* input) {
+            Field(*input, "EdCode")->setText("A1234567");
+            Field(*input, "EdName")->setText(U(u8"가나다라마바사아자차카타파하가나다라마바사아"));
+            QTest::mouseClick(Button(*input, "BtnOk"), Qt::LeftButton);
         });
-        QTest::mouseClick(w->BtnInput(), Qt::LeftButton);
+        QTest::mouseClick(Button(*w, "BtnInput"), Qt::LeftButton);
+        QVERIFY(input7->Seen());
     });
     QVERIFY(ChooseStock("", nullptr, name, code));
+    QVERIFY(watch6->Seen());
     QCOMPARE(code, std::string("A12345"));
     QCOMPARE(name, K(u8"가나다라마바사아자차카타파하가나다라마바"));
 }
 
 void TestCompany::cancellingDirectInputKeepsTheWindowOpen() {
     bool stayed = false;
-    WhenModal<TFrmCompany>([&stayed](TFrmCompany* w) {
-        WhenModal<TFrmInput>(
-            [](TFrmInput* input) { QTest::keyClick(input->EdCode(), Qt::Key_Escape); });
-        QTest::mouseClick(w->BtnInput(), Qt::LeftButton);
+    auto watch8 = WhenModal<TFrmCompany>([&stayed](TFrmCompany* w) {
+        auto input9 = WhenModal<TFrmInput>(
+            [](TFrmInput* input) { QTest::keyClick(Field(*input, "EdCode"), Qt::Key_Escape); });
+        QTest::mouseClick(Button(*w, "BtnInput"), Qt::LeftButton);
+        QVERIFY(input9->Seen());
         stayed = w->isVisible() && QApplication::activeModalWidget() == w;
-        QTest::keyClick(w->HygCompany(), Qt::Key_Escape);
+        QTest::keyClick(Grid(*w), Qt::Key_Escape);
     });
     std::string name = "x", code = "y";
     QVERIFY(!ChooseStock("", nullptr, name, code));
+    QVERIFY(watch8->Seen());
     QVERIFY(stayed);
     QVERIFY(name.empty());
     QVERIFY(code.empty());
 }
 
 void TestCompany::emptyTabGivesNoChoice() {
-    WhenModal<TFrmCompany>([](TFrmCompany* w) {
+    auto watch10 = WhenModal<TFrmCompany>([](TFrmCompany* w) {
         ClickTab(*w, 1);
         QCOMPARE(GridNames(*w), QStringList{QString()});
         ClickRow(*w, 0);
-        QVERIFY(w->LblCurrent()->text().isEmpty());
-        QTest::mouseClick(w->BtnOk(), Qt::LeftButton);
+        QVERIFY(Price(*w)->text().isEmpty());
+        QTest::mouseClick(Button(*w, "BtnOk"), Qt::LeftButton);
     });
     std::string name, code;
     QVERIFY(!ChooseStock("", nullptr, name, code));
+    QVERIFY(watch10->Seen());
     QVERIFY(name.empty());
     QVERIFY(code.empty());
+}
+
+void TestCompany::aStalledPriceLeavesTheWindowAnswering() {
+    QVERIFY(sandbox_->Delay("/item/main.nhn", 1500));
+    TFrmCompany w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    ClickTab(w, 6);
+    std::size_t asked = sandbox_->Requests("/item/main.nhn").size();
+    ClickRow(w, 0);
+    // The click has returned before the answer: the window takes keys meanwhile.
+    QVERIFY(w.PriceRequestRunning());
+    QVERIFY(Price(w)->text().isEmpty());
+    NameBox(w)->setFocus();
+    QTest::keyClicks(NameBox(w), "nav");
+    QCOMPARE(SuggestionLines(w), QStringList{"NAVER"});
+    QTest::keyClick(NameBox(w), Qt::Key_Escape);
+    // The same row again sends nothing more.
+    ClickRow(w, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Price(w)->text(), U(u8"삼성전자 현재가: 71,500원"), 10000);
+    QCOMPARE(sandbox_->Requests("/item/main.nhn").size(), asked + 1);
+    QVERIFY(sandbox_->Reset());
+    QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
+    QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
+    QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
+}
+
+void TestCompany::onlyTheLatestChoiceShowsItsPrice() {
+    // The first row's answer comes after the second's.
+    std::string page = test::SandboxServer::Get(sandbox_->Url("/item/main.nhn?code=005930")).body;
+    QVERIFY(page.find(K(u8"현재가")) != std::string::npos);
+    QVERIFY(
+        sandbox_->Set("/item/main.nhn?code=005930", 200, page, 1200, "text/html; charset=euc-kr"));
+    TFrmCompany w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ClickTab(w, 6);
+    ClickRow(w, 0);
+    ClickRow(w, 1);
+    QTRY_VERIFY(Price(w)->text().startsWith(U(u8"셀트리온 현재가: ")));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.PriceRequestRunning(), 10000);
+    QVERIFY(Price(w)->text().startsWith(U(u8"셀트리온 현재가: ")));
+    QVERIFY(sandbox_->Reset());
+    QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
+    QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
+    QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
+}
+
+void TestCompany::closingWhileAPriceIsOnTheWay() {
+    QVERIFY(sandbox_->Delay("/item/main.nhn", 800));
+    auto* w = new TFrmCompany(nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ClickTab(*w, 6);
+    ClickRow(*w, 0);
+    QVERIFY(w->PriceRequestRunning());
+    delete w;
+    // The answer arrives for a window that is gone and is dropped.
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsInFlight(), 0, 10000);
+    QTest::qWait(50);
+    QVERIFY(sandbox_->Reset());
+    QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
+    QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
+    QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
+}
+
+void TestCompany::theDirectoryFetchRunsOffTheUiThread() {
+    // Without code.dat the directory comes from the service host, late.
+    const std::string file = ProgramFolder() + "code.dat";
+    const std::string aside = ProgramFolder() + "code.aside";
+    QVERIFY(std::rename(file.c_str(), aside.c_str()) == 0);
+    QVERIFY(sandbox_->Delay("/program/stock/code.dat", 800));
+    bool shownBefore = false;
+    auto watch = WhenModal<TFrmCompany>([&](TFrmCompany* w) {
+        shownBefore = !w->DirectoryLoaded() && w->AllEntries().empty();
+        QTRY_VERIFY_WITH_TIMEOUT(w->DirectoryLoaded(), 10000);
+        // The preselection waited for the directory.
+        QCOMPARE(Tabs(*w)->currentIndex(), 6);
+        QCOMPARE(CurrentName(*w), U(u8"삼성전자"));
+        QTRY_COMPARE(Price(*w)->text(), U(u8"삼성전자 현재가: 71,500원"));
+        QTest::mouseClick(Button(*w, "BtnOk"), Qt::LeftButton);
+    });
+    std::string name, code;
+    bool chosen = ChooseStock(K(u8"삼성전자"), nullptr, name, code);
+    QVERIFY(std::rename(aside.c_str(), file.c_str()) == 0);
+    QVERIFY(watch->Seen());
+    QVERIFY(shownBefore);
+    QVERIFY(chosen);
+    QCOMPARE(code, std::string("005930"));
+    QVERIFY(sandbox_->Reset());
+    QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
+    QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
+    QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
+}
+
+void TestCompany::modalToItsOwnerOnly() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    DesktopRecorder desktop;
+    int webClicks = 0;
+    bool second = true;
+    Qt::WindowModality modality = Qt::NonModal;
+    auto watch = WhenModal<TFrmCompany>([&](TFrmCompany* w) {
+        modality = w->windowModality();
+        // One search at a time.
+        std::string n, c;
+        second = ChooseStock("", &owner, n, c);
+        QTest::mouseClick(w->findChild<QToolButton*>("BtnKrx"), Qt::LeftButton);
+        // The exchange page is a top-level window of its own and takes clicks.
+        QPushButton web("web");
+        web.resize(100, 30);
+        QObject::connect(&web, &QPushButton::clicked, [&] { ++webClicks; });
+        web.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&web));
+        QTest::mouseClick(web.windowHandle(), Qt::LeftButton, {}, QPoint(50, 15));
+        w->reject();
+    });
+    std::string name, code;
+    QVERIFY(!ChooseStock("", &owner, name, code));
+    QVERIFY(watch->Seen());
+    QCOMPARE(modality, Qt::WindowModal);
+    QVERIFY(!second);
+    QCOMPARE(webClicks, 1);
+    QCOMPARE(desktop.Requests().size(), std::size_t(1));
+    QVERIFY(desktop.Requests()[0].plain);
+    QCOMPARE(desktop.Requests()[0].target,
+             QString::fromStdString(sandbox_->Url("/corpgeneral/corpList.do?method=loadInitPage")));
 }
 
 QTEST_MAIN(TestCompany)
