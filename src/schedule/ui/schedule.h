@@ -1,0 +1,151 @@
+// TFrmSchedule "일정관리": the month calendar with its day marks, the month's entries,
+// their details, adding, editing and deleting, and the day announcements. Created once,
+// then only hidden and shown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+
+#include "gui/borderless.h"
+#include "schedule/month_view.h"
+#include "schedule/phone_alarms.h"
+#include "schedule/schedule_store.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QCheckBox;
+class QToolButton;
+
+namespace tolvan {
+
+class Alerts;
+
+// One category icon 16 pixels high on the background; faded icons are lightened.
+QImage DrawCategoryIcon(const QColor& background, int code, bool faded);
+// The icons of a day's marks overlaid (holiday ids draw the day-off icon).
+QImage DrawMarkIcons(const ScheduleStore& store, const QColor& background, std::string_view marks,
+                     bool faded);
+// The background of a day cell: white for none or several marks, else the category's.
+QColor CategoryColour(int code);
+
+class DayGrid;
+class DayInfoBar;
+
+class TFrmSchedule : public BorderlessWindow {
+    Q_OBJECT
+public:
+    // store: owned by the caller for the whole run; dayAlarms: the main window's list,
+    // rebuilt by every announcement run; alerts may be null.
+    TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& dayAlarms, Alerts* alerts);
+    ~TFrmSchedule() override;
+
+    // The store's start-up and the month of now. The holiday list is fetched meanwhile;
+    // holidaysLoaded() follows once it is in (or failed), the caches then rebuilt.
+    void StartUp();
+    // The store saved, the caches cleared (program exit); nothing is saved twice.
+    void ShutDown();
+
+    void ShowMonth(int years, int months, double date);
+    bool AnnounceComingDays(bool showPopup);
+    void AfterEntryChange(const std::string& entryId, std::optional<double> lunarSolarDate);
+    // Hides the window and tells the main window (hidden()).
+    void Close();
+
+    const MonthView& View() const { return view_; }
+    const ScheduleStore& Store() const { return store_; }
+    int SelectedCell() const { return selectedCell_; }
+    int TodayCell() const;
+    QRect CellRect(int cell) const;  // in SgDate's coordinates
+    bool HolidaysPending() const { return holidaysPending_; }
+    bool SyncRunning() const { return syncRunning_; }
+    // The chooser's cells as shown ("2013년"...), empty when it is closed.
+    QStringList ChooserTexts() const;
+    // The day-info bar's text and icon count for the cell last under the mouse.
+    QString DayInfoText() const;
+
+    // Handlers.
+    void CellClick(int cell);
+    void CellDoubleClick(int cell);
+    void CellHover(int cell);
+    void HygDaysClick(int row);
+    void HygDaysDoubleClick(int row);
+    void ToggleRow(int row);
+    void CheckAllClick();
+    void BtnAddClick();
+    void BtnEditClick();
+    void BtnDelClick();
+    void BtnNowClick();
+    void OpenYearChooser();
+    void OpenMonthChooser();
+    void ChooseCell(int index);
+    void CloseChooser();
+
+signals:
+    // The close button hid the window (ScheduleHidden).
+    void hidden();
+    void holidaysLoaded();
+    // A phone alarm sync has posted everything.
+    void alarmsSynced();
+
+protected:
+    void OnEnter() override {}
+    void OnEscape() override;
+    void OnCloseButton() override { Close(); }
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+public:
+    void reject() override { Close(); }
+
+private:
+    void ShowMonthAt(double date);
+    void FillDays();
+    void ShowDetails(int row);
+    void SelectRow(int row, bool check);
+    void ClearChecks();
+    std::vector<int> CheckedRows() const;
+    std::string RowId(int row) const;
+    void UpdateDateLabel();
+    void RefreshAfterChange();
+    void SyncAlarms(std::vector<ServerAlarm> alarms);
+    bool EditEntry(const std::string& id, QPushButton* from);
+    QPoint EditorPosition(QPushButton* from) const;
+
+    ScheduleStore& store_;
+    DayAlarmList& dayAlarms_;
+    Alerts* alerts_;
+    MonthView view_;
+    int selectedCell_ = -1;
+    double today_ = 0;
+    bool holidaysPending_ = false;
+    bool syncRunning_ = false;
+    bool shutDown_ = false;
+    std::optional<std::vector<ServerAlarm>> pendingSync_;
+    enum class ChooserMode { None, Years, Months } chooserMode_ = ChooserMode::None;
+    int chooserFirst_ = 0;
+
+    DayInfoBar* PnlDayInfo = nullptr;
+    DayGrid* SgDate = nullptr;
+    QPushButton* LblYear = nullptr;
+    QPushButton* LblMonth = nullptr;
+    QLabel* LblDate = nullptr;
+    QFrame* PnlChooser = nullptr;
+    std::vector<QPushButton*> chooserCells_;
+    QTableWidget* HygDays = nullptr;
+    QCheckBox* CheckAll = nullptr;
+    QPlainTextEdit* MmWeekly = nullptr;
+    QPushButton* BtnAdd = nullptr;
+    QPushButton* BtnEdit = nullptr;
+    QPushButton* BtnDel = nullptr;
+    QPushButton* BtnNow = nullptr;
+};
+
+}  // namespace tolvan
