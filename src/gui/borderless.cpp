@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 
 #include "gui/keyhook.h"
@@ -97,6 +98,16 @@ void BorderlessWindow::SetResizable(bool on, QSize minimum, QSize maximum) {
     }
     if (!resizer_) resizer_ = new TResizeManager(this);
     resizer_->SetLimits(minimum, maximum);
+}
+
+int BorderlessWindow::exec() {
+    if (windowModality() != Qt::NonModal || !parentWidget()) return QDialog::exec();
+    setWindowModality(Qt::WindowModal);
+    QPointer<BorderlessWindow> alive(this);
+    int result = QDialog::exec();
+    // Shown again without exec, it is modeless as before.
+    if (alive) setWindowModality(Qt::NonModal);
+    return result;
 }
 
 void BorderlessWindow::ToggleMaximized() {

@@ -55,6 +55,11 @@ public:
     // Double click in the top 30 pixels toggles maximised size.
     void SetDoubleClickMaximizes(bool on) { doubleClickMaximizes_ = on; }
 
+    // Modal to its owner's window unless the caller chose a modality: the web windows
+    // opened meanwhile are windows of their own and stay usable. Without an owner it
+    // blocks every window, as there is nothing else to be modal to.
+    int exec() override;
+
     ImageButton* CloseButton() const { return close_; }
     ImageButton* MinimizeButton() const { return minimize_; }
     ImageButton* MaximizeButton() const { return maximize_; }

@@ -12,6 +12,8 @@ namespace tolvan {
 
 namespace {
 
+constexpr char kOwnKeys[] = "tolvanOwnKeys";
+
 struct Entry {
     QPointer<QObject> owner;
     KeyHandler handler;
@@ -62,6 +64,7 @@ protected:
         if (event == lastEvent_ && lastReceiver_ && IsAncestor(widget, lastReceiver_)) return false;
         lastEvent_ = event;
         lastReceiver_ = widget;
+        if (widget->window()->property(kOwnKeys).toBool()) return false;
         // Open menus and drop-down lists keep their own keys.
         if (QApplication::activePopupWidget()) return false;
         // Skip owners that were destroyed but not yet removed.
@@ -99,6 +102,10 @@ void PushKeyHandler(QObject* owner, KeyHandler handler) {
 void RemoveKeyHandler(QObject* owner) {
     if (!qApp) return;
     KeyHook::Instance().Remove(owner);
+}
+
+void KeepOwnKeys(QWidget* window) {
+    if (window) window->setProperty(kOwnKeys, true);
 }
 
 }  // namespace tolvan

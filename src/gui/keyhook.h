@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QKeyEvent;
+class QWidget;
 
 namespace tolvan {
 
@@ -15,5 +16,9 @@ using KeyHandler = std::function<bool(QKeyEvent*)>;  // true = key consumed
 // Installs `handler` on top; it is removed when `owner` is destroyed or by RemoveKeyHandler.
 void PushKeyHandler(QObject* owner, KeyHandler handler);
 void RemoveKeyHandler(QObject* owner);
+
+// Keys typed into `window` stay its own: no handler sees them. For web windows, whose
+// pages and address bars need Enter and Escape themselves.
+void KeepOwnKeys(QWidget* window);
 
 }  // namespace tolvan

@@ -10,9 +10,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QOpenGLContext>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -20,6 +18,9 @@
 
 #include "base/install.h"
 #include "base/paths.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
+#include "gui/keyhook.h"
 #include "gui/web_backend.h"
 
 QT_BEGIN_NAMESPACE
@@ -98,6 +99,9 @@ void BringToFront(QWidget* w) {
 
 BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Enter and Escape belong to the page and the address bar, not to the program's
+    // windows behind (the main window would hide, an alert popup would be confirmed).
+    KeepOwnKeys(this);
     resize(1024, 768);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +109,7 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
 
     bar_ = new QToolBar(this);
     address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("EdAddress"));
     connect(address_, &QLineEdit::returnPressed, this,
             [this] { Navigate(address_->text().trimmed()); });
 
@@ -126,6 +131,7 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
 
     layout->addWidget(bar_);
     if (view_) {
+        view_->Widget()->setObjectName(QStringLiteral("WebView"));
         layout->addWidget(view_->Widget(), 1);
     } else {
         auto* missing = new QLabel(QStringLiteral("웹 보기 모듈을 불러올 수 없습니다."), this);
@@ -292,7 +298,7 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
         QUrl url(address.trimmed());
         QString scheme = url.scheme().toLower();
         if (url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https")) {
-            QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)});
+            desktop::StartProgram(program, {url.toString(QUrl::FullyEncoded)}, QString());
         } else {
             OpenInBrowser(address, false);
         }
@@ -303,7 +309,7 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
         owner->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         if (shown) owner->show();
     }
-    QMessageBox::warning(owner, caption, QStringLiteral("크롬을 설치하세요."));
+    WarnBox(owner, QStringLiteral("크롬을 설치하세요."), caption);
     OpenInBrowser(QString::fromStdString(Install().chromePage), true);
 }
 
