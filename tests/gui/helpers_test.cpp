@@ -25,6 +25,32 @@
 
 using namespace tolvan;
 
+namespace {
+
+// The band as painted with an empty caption: what the caption alone adds is the rest.
+QImage PaintedWithout(QSize size, bool band) {
+    QPixmap p;
+    if (band)
+        PaintTitleBand("IMAGE_BELL", p, QString(), 2960685, 11534424, 15921906, size.height(),
+                       size.width());
+    else
+        PaintTitleBar(p, QString(), size.width(), size.height(), 11534424, 15921906);
+    return p.toImage();
+}
+
+// The caption drew nothing left of `start`, and began within the first glyph's bearing.
+bool CaptionStartsAt(const QImage& painted, const QImage& without, int start) {
+    for (int x = 0; x < painted.width(); ++x)
+        for (int y = 0; y < painted.height(); ++y)
+            if (painted.pixel(x, y) != without.pixel(x, y)) {
+                if (x < start || x > start + 2) qWarning("caption begins at x = %d", x);
+                return x >= start && x <= start + 2;
+            }
+    return false;
+}
+
+}  // namespace
+
 class HelpersTest : public QObject {
     Q_OBJECT
 
@@ -132,6 +158,7 @@ private slots:
         for (int x = 29; x < 120 && !white; ++x)
             for (int y = 8; y < 28 && !white; ++y) white = QColor(img.pixel(x, y)) == Qt::white;
         QVERIFY(white);
+        QVERIFY(CaptionStartsAt(img, PaintedWithout(img.size(), true), 29));
 
         QPixmap framed;
         PaintFramedBackground(framed, 40, 30, 0x0000FF, 0xFFFFFF);
@@ -140,6 +167,14 @@ private slots:
         QCOMPARE(QColor(f.pixel(2, 2)), QColor(Qt::white));
         QCOMPARE(QColor(f.pixel(37, 27)), QColor(Qt::white));
         QCOMPARE(QColor(f.pixel(38, 27)), QColor(Qt::red));
+    }
+
+    void titleBarCaptionStart() {
+        SetHintFontSize(12);
+        QPixmap bar;
+        PaintTitleBar(bar, QStringLiteral("Tolvan"), 920, 238, 11534424, 15921906);
+        QImage img = bar.toImage();
+        QVERIFY(CaptionStartsAt(img, PaintedWithout(img.size(), false), 32));
     }
 
     void titleButtons_data() {

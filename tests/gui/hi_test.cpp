@@ -37,6 +37,19 @@ public:
     void OpenBrokerSite(int index) override { opened << index; }
 };
 
+// Counts the times a window is raised.
+class RaiseCounter : public QObject {
+public:
+    explicit RaiseCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange) ++count;
+        return false;
+    }
+};
+
 QRect Screen() {
     return QGuiApplication::primaryScreen()->geometry();
 }
@@ -120,9 +133,18 @@ private slots:
     void sameTextOnlyComesToFront() {
         const QString text = QStringLiteral("삼성전자 목표가 도달");
         center_->ShowAlert(text, true, true, {}, QString(), 0);
+        TFrmHi* open = center_->SlotWindow(0);
+        RaiseCounter raised(open);
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         center_->ShowAlert(text, true, true, {}, QString(), 0);
         QCOMPARE(center_->AlertCount(), 1);
         QVERIFY(!center_->SlotWindow(1));
+        // The open popup comes to the front and takes the focus.
+        QCOMPARE(raised.count, 1);
+        QTRY_COMPARE(QApplication::activeWindow(), open);
 
         // Popups made of lines keep no text, so equal lines open twice.
         center_->ShowAlert(QString(), true, false, {QStringLiteral("공시")}, QString(), 0);
