@@ -19,6 +19,7 @@
 #include "gui/keyhook.h"
 #include "gui/painting.h"
 #include "gui/sound.h"
+#include "modal.h"
 
 using namespace tolvan;
 
@@ -64,11 +65,10 @@ void Touch(const QString& path) {
     f.write("x");
 }
 
-// Runs `check` on the modal notice once it is up, then presses `key` on it.
-void WhenNoticeShows(std::function<void(TFrmHi*)> check, int key) {
-    QTimer::singleShot(50, [check, key] {
-        auto* notice = qobject_cast<TFrmHi*>(QApplication::activeModalWidget());
-        QVERIFY(notice);
+// Runs `check` on the modal notice once it is up, then presses `key` on it; a notice
+// that never comes is given up on instead of waiting for good.
+std::shared_ptr<test::ModalWatch> WhenNoticeShows(std::function<void(TFrmHi*)> check, int key) {
+    return test::AnswerModal<TFrmHi>([check, key](TFrmHi* notice) {
         check(notice);
         QTest::keyClick(notice, static_cast<Qt::Key>(key));
     });
@@ -202,7 +202,7 @@ private slots:
         SoundPlayer::Instance().Play();
 
         bool checked = false;
-        WhenNoticeShows(
+        auto watch = WhenNoticeShows(
             [&](TFrmHi* n) {
                 QLabel* label = n->MessageLabel();
                 QCOMPARE(label->text(), text);
@@ -224,6 +224,7 @@ private slots:
             },
             key);
         ShowNotice(owned ? &owner : nullptr, text);
+        QVERIFY(watch->Seen());
         QVERIFY(checked);
         QVERIFY(!SoundPlayer::Instance().IsPlaying());
     }
