@@ -412,6 +412,7 @@ TFrmSchedule::TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& d
     const int widths[kDayColumns] = {28, 40, 84, 150, 60};
     for (int c = 0; c < kDayColumns; ++c) HygDays->setColumnWidth(c, widths[c]);
     HygDays->horizontalHeader()->setStretchLastSection(true);
+    HygDays->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CheckAll = new QCheckBox(HygDays->horizontalHeader());
     CheckAll->setObjectName("CheckAll");
     CheckAll->setGeometry(7, 3, 18, 18);
