@@ -15,8 +15,10 @@
 #include <QToolButton>
 
 #include "app/calc_panel.h"
+#include "app/clock_tick.h"
 #include "app/companion.h"
 #include "app/lock_cover.h"
+#include "app/polling.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/toolbar.h"
@@ -28,6 +30,7 @@
 #include "base/settings.h"
 #include "calc/history_store.h"
 #include "calc/ui/history.h"
+#include "diary/trade_store.h"
 #include "directory/code_directory.h"
 #include "gui/async.h"
 #include "gui/borderless.h"
@@ -40,6 +43,8 @@
 #include "gui/resources.h"
 #include "gui/sound.h"
 #include "gui/web.h"
+#include "messaging/ui/login.h"
+#include "quotes/ui/simpleview.h"
 
 namespace tolvan {
 
@@ -93,10 +98,19 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     calc_->SetFeeList();
 
     state_.calcHistory = LoadCalcHistory();
-    // WatchList, TradeBook and TradeView (LoadTradeStore) come with the stock diary.
+    if (!LoadTradeStore(state_.tradeStore))
+        qWarning("Tolvan: stock.dat or trade.dat could not be read; the book stays empty");
 
     alerts_ = new AlertCenter(this, calc_, &state_.targetHit, this);
     alerts_->Clear();
+    state_.lastPriceAlert.clear();
+    calendar_ = std::make_unique<MarketCalendar>();
+    serverClock_ = new ServerClock(this);
+    clock_ = new ClockTicker(this, state_, *alerts_, *serverClock_, *calendar_);
+    polling_ = new PollingController(this, state_, *alerts_, *tray_, toolbar_->chkLock,
+                                     *serverClock_, *calendar_);
+    polling_->SetSimpleMode([this] { BtnSimpleClick(); });
+    polling_->SetLockedQuery([this] { return lock_->Locked(); });
 
     // The playlist is read here, into CbSongs, once the playlist window exists; the two
     // disclosure pollers are made here with the disclosure monitor.
@@ -149,7 +163,7 @@ void TFrmMain::WireActions() {
     connect(t.btnMini, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     connect(t.btnClose, &QAbstractButton::clicked, this, [this] {
         HideToTray();
-        // The simple view is shown here once it exists.
+        if (TFrmView* view = polling_->SimpleView()) view->show();
     });
     connect(t.btnOk, &QAbstractButton::clicked, this, &TFrmMain::ExitProgram);
     connect(tray_->menuExit, &QAction::triggered, this, &TFrmMain::ExitProgram);
@@ -166,6 +180,9 @@ void TFrmMain::WireActions() {
     connect(t.btnKrx, &QAbstractButton::clicked, this, &TFrmMain::BtnKrxClick);
     connect(lock_, &LockCover::layoutChanged, this, &TFrmMain::LockLayoutChanged);
 
+    connect(polling_, &PollingController::viewClosed, this,
+            [this](bool detail) { HandleMessage(kChildClosed, -1, detail ? 1 : 0); });
+    connect(polling_, &PollingController::phoneSwitchChanged, t.chkPush, &QCheckBox::setChecked);
     connect(alerts_, &AlertCenter::childClosed, this,
             [this](int slot, int tag) { HandleMessage(kChildClosed, slot, tag); });
     // Only the end of the session leads to the exit and the forced shutdown: the session
@@ -178,9 +195,7 @@ void TFrmMain::WireActions() {
     // Their windows do not exist yet: shown, but nothing pretends to work.
     for (QWidget* w : std::initializer_list<QWidget*>{t.btnDiary, t.btnSong, t.chkSchedule})
         w->setEnabled(false);
-    for (QAction* a : {tray_->menuDiary, tray_->menuView, tray_->menuSchedule, tray_->menuStart,
-                       tray_->menuStop})
-        a->setEnabled(false);
+    for (QAction* a : {tray_->menuDiary, tray_->menuSchedule}) a->setEnabled(false);
 }
 
 BusyIndicator* TFrmMain::Busy() const {
@@ -222,9 +237,7 @@ void TFrmMain::RestoreRequest() {
 
 void TFrmMain::ChildClosed(int first, int second) {
     if (first < 0) {
-        // The simple view (not made yet): second 1 shows the diary window, otherwise
-        // in simple-view mode the periodic refresh goes back on (SetAutoRefresh); 100 ms
-        // later the view is destroyed and forgotten.
+        polling_->SimpleViewClosed(second == 1);
         return;
     }
     if (second == 1 || second == 2) {
@@ -236,8 +249,11 @@ void TFrmMain::ChildClosed(int first, int second) {
         alerts_->DestroySlot(first);
         if (state_.firstAlertPending) {
             state_.firstAlertPending = false;
-            // With the watch list (stock diary): when it is not empty, 1000 ms later
-            // do what BtnSimple does unless the diary window is visible or the lock is on.
+            // The diary window's visibility counts here once the diary exists.
+            if (!state_.tradeStore.watchList.empty())
+                QTimer::singleShot(1000, this, [this] {
+                    if (!state_.exiting && !lock_->Locked()) BtnSimpleClick();
+                });
         }
     });
 }
@@ -277,7 +293,7 @@ void TFrmMain::LockLayoutChanged() {
         CentreOnScreen();
         calc_->Raise();
     }
-    // The simple view is told the new state (PlaceSimpleView) once it exists.
+    polling_->PlaceSimpleView(lock_->Locked());
     PlaceControls();
 }
 
@@ -331,21 +347,23 @@ void TFrmMain::SecondStartupStep() {
     ++secondStepRuns_;
     Trace("second-step");
     emit secondStepStarted();
-    // Here the schedule window shows today's announcements and SetMarketReminders runs,
-    // once the schedule and the clock tick's work exist.
+    // Here the schedule window shows today's announcements once the schedule exists.
+    clock_->SetMarketReminders();
     clockStarted_ = true;
     tmrApp_.start();
-    // With polling: TmrNotify's period := RefreshPeriod x 60000 ms, and a non-empty
-    // trade view starts a poll pass at once. With an empty trade view: the account
-    // notice and dialog when the phone switch is on without a service id, then
-    // "실시간 조회할 종목을 등록해주세요." and the diary window. Both notices send the user to
-    // windows that do not exist yet (account dialog, diary), so they come with those windows.
+    polling_->SetRefreshPeriod(Settings().refreshPeriod);
+    if (!state_.tradeStore.tradeView.empty()) {
+        polling_->StartPollPass();
+        return;
+    }
+    if (Account().pushOn && Account().serviceId.empty()) polling_->AskForAccount();
+    NoticeBox(this, Q(u8"실시간 조회할 종목을 등록해주세요."));
+    // The diary window opens here, as BtnDiary does, once it exists.
 }
 
 void TFrmMain::ClockTick() {
     if (state_.exiting) return;
-    // Day change, due schedule alarms and the market reminders come with the clock
-    // tick's work (ClockTick).
+    clock_->ClockTick();
 }
 
 void TFrmMain::RunClock(bool run) {
@@ -371,7 +389,7 @@ void TFrmMain::HideToTray() {
 void TFrmMain::BtnSimpleClick() {
     state_.simpleViewMode = true;
     HideToTray();
-    // ShowSimpleView: the simple view comes with the watch-list polling.
+    polling_->ShowSimpleView();
 }
 
 void TFrmMain::ShowMainWindow() {
@@ -385,8 +403,8 @@ void TFrmMain::ShowMainWindow() {
 
 void TFrmMain::MenuOpenClick() {
     ShowMainWindow();
-    // Then the schedule window when ChkSchedule is ticked, and ShowSimpleView, once
-    // those windows exist.
+    // The schedule window is shown here when ChkSchedule is ticked, once it exists.
+    polling_->ShowSimpleView();
 }
 
 void TFrmMain::MenuUrlClick() {
@@ -395,14 +413,17 @@ void TFrmMain::MenuUrlClick() {
 
 void TFrmMain::TrayClicked() {
     if (tray_->Busy()->IsBusy()) SetBusy(false, {}, true);
-    // Then the simple view is made if needed, shown in front, the main window kept on
-    // top without activation and off the taskbar, once the simple view exists.
+    TFrmView* view = polling_->EnsureSimpleView();
+    view->show();
+    view->raise();
+    // The main window kept on top without activation and off the taskbar: with the
+    // taskbar handling of the simple-view mode.
 }
 
 void TFrmMain::ExitProgram() {
     if (state_.exiting) return;
     state_.exiting = true;
-    // The poll pass's worker is held here once polling exists.
+    polling_->StopAtExit();
     tmrApp_.stop();
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
@@ -448,15 +469,14 @@ void TFrmMain::SetBusy(bool busy, const QString& text, bool stopSound) {
 // ---- toolbar ----
 
 void TFrmMain::BtnHistoryClick() {
-    // The simple view is pushed behind other windows here once it exists.
+    polling_->LowerSimpleView();
     ShowHistoryWindow(this, state_.calcHistory, calc_);
 }
 
 void TFrmMain::ChkPushClick(bool checked) {
     Account().pushOn = checked;
     if (checked && Account().serviceId.empty()) {
-        NoticeBox(this, Q(u8"메시지 발송할 아이디를 설정해주세요."));
-        // The account dialog follows here once it exists.
+        polling_->AskForAccount();
     }
 }
 

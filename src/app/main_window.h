@@ -22,8 +22,12 @@ class AlertCenter;
 class BrowserSlot;
 class BusyIndicator;
 class CalcPanel;
+class ClockTicker;
 class LockCover;
 class MainToolbar;
+class MarketCalendar;
+class PollingController;
+class ServerClock;
 class ShutdownService;
 class TrayController;
 struct CompanionProgram;
@@ -62,6 +66,10 @@ public:
     QMenu* TrayMenu() const;
     QTimer* TmrApp() { return &tmrApp_; }
     int SecondStepRuns() const { return secondStepRuns_; }
+    PollingController* Polling() const { return polling_; }
+    ClockTicker* Clock() const { return clock_; }
+    MarketCalendar& Calendar() { return *calendar_; }
+    ServerClock* ServerTime() const { return serverClock_; }
 
     // BrowserSlots
     BrowserSlot& FeeSlot() override { return *feeSlot_; }
@@ -126,6 +134,10 @@ private:
     CalcPanel* calc_ = nullptr;
     LockCover* lock_ = nullptr;
     TrayController* tray_ = nullptr;
+    std::unique_ptr<MarketCalendar> calendar_;
+    ServerClock* serverClock_ = nullptr;
+    ClockTicker* clock_ = nullptr;
+    PollingController* polling_ = nullptr;
 };
 
 }  // namespace tolvan

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/calc_record.h"
+#include "diary/trade_store.h"
 
 namespace tolvan {
 
@@ -13,6 +14,12 @@ struct ProgramState {
     CalcHistory calcHistory;
     // The lines of URL_STOCK while the chooser is filled, then those of URL_FEE.
     std::vector<std::string> brokerList;
+    // WatchList, TradeBook and TradeView.
+    TradeStore tradeStore;
+    // The last target alert of the polling: the same one is not repeated in a row.
+    std::string lastPriceAlert;
+    // Today's alarm items "moment=entry id", filled by the schedule.
+    std::vector<std::string> dayAlarmList;
 
     bool simpleViewMode = false;
     bool firstAlertPending = true;

@@ -1,0 +1,106 @@
+#include "app/clock_tick.h"
+
+#include <cmath>
+
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "base/http.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "gui/async.h"
+#include "gui/qtext.h"
+#include "gui/services.h"
+#include "messaging/ui/send.h"
+#include "schedule/schedule_store.h"
+#include "schedule/trading_day.h"
+#include "state/program_state.h"
+
+namespace tolvan {
+
+double ServerClock::Now() const {
+    return AppClock().Now() + offset_;
+}
+
+void ServerClock::Refresh() {
+    if (asking_) return;
+    asking_ = true;
+    const double asked = AppClock().Now();
+    RunRequest(
+        this, [] { return ServerNow(); },
+        [this, asked](double now) {
+            asking_ = false;
+            offset_ = now - asked;
+            answered_ = true;
+        });
+}
+
+bool MarketCalendar::TradingDay(double date) const {
+    if (store_) return IsTradingDay(*store_, date);
+    return DayOfWeekIso(date) < 6;
+}
+
+bool MarketCalendar::MarketOpen(double now) const {
+    if (store_) return IsMarketOpen(*store_, now);
+    const DateParts p = DecodeDateTime(now);
+    const int seconds = p.hour * 3600 + p.minute * 60 + p.second;
+    return TradingDay(now) && seconds >= 9 * 3600 && seconds <= 15 * 3600;
+}
+
+ClockTicker::ClockTicker(QObject* parent, ProgramState& state, Alerts& alerts, ServerClock& clock,
+                         const MarketCalendar& calendar)
+    : QObject(parent), state_(state), alerts_(alerts), clock_(clock), calendar_(calendar) {}
+
+void ClockTicker::SetMarketReminders() {
+    const double now = clock_.Now();
+    reminders_ = ComputeMarketReminders(calendar_.TradingDay(now), now);
+}
+
+void ClockTicker::ClockTick() {
+    if (state_.exiting) return;
+    const double now = clock_.Now();
+    // The next tick reads the answer to this one's question.
+    clock_.Refresh();
+    const double today = std::floor(now);
+    if (today != state_.storedDate) {
+        state_.storedDate = today;
+        if (announce_) announce_(now);
+        SetMarketReminders();
+        return;
+    }
+    if (!state_.dayAlarmList.empty()) {
+        FireDueAlarms(now);
+        return;
+    }
+    const Reminder due = TakeDueReminder(reminders_, now);
+    if (!due.text.empty())
+        alerts_.ShowAlert(FromCp949(due.text), true, false, {}, FromCp949(due.sound), 0);
+}
+
+void ClockTicker::FireDueAlarms(double now) {
+    // From the last item to the first, so the due ones come in reverse list order.
+    std::vector<std::string> due;
+    auto& list = state_.dayAlarmList;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        const std::string& item = list[i];
+        const auto eq = item.find('=');
+        const auto moment = ParseDecimal(item.substr(0, eq));
+        if (!moment || *moment >= now) continue;
+        due.push_back(eq == std::string::npos ? std::string() : item.substr(eq + 1));
+        list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+    QStringList lines;
+    for (const std::string& id : due) {
+        const ScheduleEntry* entry = find_ ? find_(id) : nullptr;
+        if (!entry) continue;
+        const AlarmMessage m =
+            DueAlarmMessage(entry->start, entry->title, entry->place, entry->phoneAlarm);
+        for (const std::string& line : m.lines) lines << FromCp949(line);
+        // The phone switch and the market hours do not govern schedule alarms.
+        if (!Account().serviceId.empty() && !m.phoneText.empty())
+            SendPhoneMessageAsync(this, Account(), false, m.phoneText);
+    }
+    if (!lines.isEmpty())
+        alerts_.ShowAlert({}, false, false, lines, QStringLiteral("notify.wav"), 0);
+}
+
+}  // namespace tolvan

@@ -1,0 +1,236 @@
+#include "app/polling.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "app/clock_tick.h"
+#include "app/tray.h"
+#include "base/settings.h"
+#include "gui/async.h"
+#include "gui/dialogs.h"
+#include "gui/qtext.h"
+#include "gui/services.h"
+#include "messaging/messaging.h"
+#include "messaging/ui/login.h"
+#include "messaging/ui/send.h"
+#include "quotes/poll_rules.h"
+#include "quotes/quote_reader.h"
+#include "quotes/ui/countthread.h"
+#include "quotes/ui/simpleview.h"
+#include "state/program_state.h"
+
+namespace tolvan {
+
+namespace {
+int fallbackDelayMs = 200000;
+}  // namespace
+
+void PollingController::SetFallbackDelayMs(int ms) {
+    fallbackDelayMs = ms;
+}
+
+PollingController::PollingController(QWidget* window, ProgramState& state, Alerts& alerts,
+                                     TrayController& tray, QCheckBox* chkLock, ServerClock& clock,
+                                     const MarketCalendar& calendar)
+    : QObject(window),
+      window_(window),
+      state_(state),
+      alerts_(alerts),
+      tray_(tray),
+      chkLock_(chkLock),
+      clock_(clock),
+      calendar_(calendar) {
+    tmrNotify_.setInterval(PollIntervalMs(1));
+    connect(&tmrNotify_, &QTimer::timeout, this, &PollingController::TmrNotifyTick);
+    connect(tray_.menuStart, &QAction::triggered, this, &PollingController::StartPollPass);
+    connect(tray_.menuStop, &QAction::triggered, this, &PollingController::MenuStopClick);
+    connect(tray_.menuView, &QAction::triggered, this, &PollingController::ShowSimpleView);
+}
+
+PollingController::~PollingController() {
+    StopAtExit();
+}
+
+bool PollingController::MarketOpenNow() const {
+    return calendar_.MarketOpen(clock_.Now());
+}
+
+void PollingController::SetRefreshPeriod(int minutes) {
+    tmrNotify_.setInterval(PollIntervalMs(minutes));
+}
+
+void PollingController::SetAutoRefresh(bool on) {
+    if (on && !MarketOpenNow()) {
+        tray_.menuStop->setEnabled(false);
+        on = false;
+    }
+    if (on)
+        tmrNotify_.start();
+    else
+        tmrNotify_.stop();
+    tray_.menuStop->setText(FromCp949(MenuStopCaption(on)));
+}
+
+void PollingController::MenuStopClick() {
+    SetAutoRefresh(IsMenuStopStart(ToCp949(tray_.menuStop->text())));
+    if (tmrNotify_.isActive()) StartPollPass();
+}
+
+void PollingController::TmrNotifyTick() {
+    if (state_.exiting) return;
+    // The diary window's busy flag skips a tick here once the diary exists.
+    tmrNotify_.stop();
+    if (chkLock_) chkLock_->setEnabled(false);
+    StartPollPass();
+}
+
+TFrmView* PollingController::EnsureSimpleView() {
+    if (view_) return view_;
+    QList<QAction*> menu{
+        tray_.menuOpen, nullptr,         tray_.menuHistory, tray_.menuDiary, tray_.menuSchedule,
+        nullptr,        tray_.menuStart, tray_.menuStop,    nullptr,         tray_.menuUrl,
+        nullptr,        tray_.menuExit};
+    view_ = new TFrmView(&state_.tradeStore.tradeView, menu);
+    view_->SetLocked(locked_ && locked_());
+    connect(view_, &TFrmView::closedBy, this, [this](bool detail) { emit viewClosed(detail); });
+    connect(view_, &TFrmView::phoneSwitchChanged, this, &PollingController::phoneSwitchChanged);
+    return view_;
+}
+
+void PollingController::ShowSimpleView() {
+    if (view_) {
+        view_->show();
+        view_->raise();
+        return;
+    }
+    StartPollPass();
+}
+
+void PollingController::PlaceSimpleView(bool locked) {
+    if (view_) view_->PlaceSimpleView(locked);
+}
+
+void PollingController::LowerSimpleView() {
+    if (view_ && view_->isVisible()) view_->lower();
+}
+
+void PollingController::SimpleViewClosed(bool detail) {
+    // Detail: the stock diary is shown here once it exists.
+    if (!detail && state_.simpleViewMode) SetAutoRefresh(true);
+    QPointer<TFrmView> closed = view_;
+    view_ = nullptr;
+    QTimer::singleShot(100, this, [closed] { delete closed.data(); });
+}
+
+void PollingController::AskForAccount() {
+    NoticeBox(window_, FromCp949(NoServiceIdNotice()));
+    OpenAccountDialog(window_);
+}
+
+void PollingController::StartPollPass() {
+    if (state_.exiting || worker_) return;
+    const TradeView& view = state_.tradeStore.tradeView;
+    if (view.empty()) return;
+    tray_.menuStart->setEnabled(false);
+    tray_.menuStop->setEnabled(false);
+    // The diary window is made here (hidden) once it exists.
+    EnsureSimpleView()->show();
+    tray_.SetBusy(true, FromCp949(PassStartBalloon()), false);
+    failureShown_ = false;
+    worker_ = new TCountThread(
+        this, int(view.size()), [this](int i) { PollItem(i); }, [this] { EndPollPass(); });
+    worker_->Begin();
+}
+
+void PollingController::PollItem(int index) {
+    if (!worker_) return;
+    worker_->Hold();
+    const TradeView& view = state_.tradeStore.tradeView;
+    if (index < 0 || index >= int(view.size()) || !view[index]->stock) {
+        worker_->Release();
+        return;
+    }
+    TradeRow* row = view[index];
+    tray_.SetBusy(true, FromCp949(RowRequestBalloon(*row->stock)), false);
+    RunRequest(
+        this, [code = row->stock->code] { return FetchQuotePage(code); },
+        [this, index, row](QuotePage page) {
+            const TradeView& now = state_.tradeStore.tradeView;
+            // The row went away while its page came (the book was changed): skip it.
+            if (state_.exiting || index >= int(now.size()) || now[index] != row) {
+                if (worker_) worker_->Release();
+                return;
+            }
+            const QuoteStatus status = ApplyQuotePage(page, *row->stock);
+            if (status != QuoteStatus::Ok) {
+                // One box per pass: a network down would otherwise stack one per row.
+                if (!failureShown_) {
+                    failureShown_ = true;
+                    WarnBox(window_, FromCp949(QuoteStatusMessage(status)));
+                }
+                if (worker_) worker_->Release();
+                return;
+            }
+            PollItemState s{state_.lastPriceAlert, Account().pushOn, Account().serviceId,
+                            MarketOpenNow()};
+            const PollItemDecision d = DecidePollItem(*row, s);
+            if (d.targetHit) state_.targetHit = true;
+            state_.lastPriceAlert = d.lastPriceAlert;
+            if (d.showAlert)
+                alerts_.ShowAlert(FromCp949(d.alertText), true, true, {},
+                                  QString::fromLatin1(kTargetAlertSound), 0);
+            if (view_) view_->ShowQuoteLine(d.quoteLine);
+            // The diary's row and grid line are refreshed here once the diary exists.
+            if (d.sendPhone) {
+                // The pass waits for the service's answer, as it waits for the alert.
+                SendPhoneMessageAsync(
+                    this, Account(), false, d.alertText,
+                    [this, index, pause = d.pause](bool) { FinishItem(index, pause); });
+                return;
+            }
+            FinishItem(index, d.pause);
+        });
+}
+
+void PollingController::FinishItem(int, bool pause) {
+    // Inside market hours the worker waits a second more before the next row.
+    if (worker_) worker_->Release(pause ? 1000 : 0);
+}
+
+void PollingController::EndPollPass() {
+    worker_ = nullptr;
+    tray_.SetBusy(false, {}, false);
+    SetAutoRefresh(true);
+    // The diary's grid, status and ChkQuery come here once the diary exists.
+    if (state_.simpleViewMode) SetAutoRefresh(true);
+    const double now = clock_.Now();
+    tray_.Icon()->setToolTip(FromCp949(PassEndTrayHint(now)));
+    if (chkLock_) chkLock_->setEnabled(true);
+    tray_.menuStart->setEnabled(true);
+    tray_.menuStop->setEnabled(MarketOpenNow());
+    state_.targetHit = false;
+    state_.firstAlertPending = false;
+    QTimer::singleShot(fallbackDelayMs, this, [this] {
+        // The diary window's visibility counts here once it exists.
+        if (state_.exiting || (locked_ && locked_())) return;
+        if (btnSimple_) btnSimple_();
+    });
+    if (tray_.Icon()->isVisible())
+        tray_.Icon()->showMessage(QStringLiteral("Tolvan"), FromCp949(PassEndBalloon(now)),
+                                  QSystemTrayIcon::Information, 10000);
+    emit passEnded();
+    if (Account().pushOn && Account().serviceId.empty()) AskForAccount();
+}
+
+void PollingController::StopAtExit() {
+    tmrNotify_.stop();
+    if (worker_) {
+        worker_->Cancel();
+        worker_ = nullptr;
+    }
+    delete view_.data();
+}
+
+}  // namespace tolvan

@@ -1,0 +1,35 @@
+#include "messaging/ui/send.h"
+
+#include <QObject>
+
+#include "base/settings.h"
+#include "base/text.h"
+#include "gui/async.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
+#include "gui/qtext.h"
+#include "messaging/messaging.h"
+
+namespace tolvan {
+
+void SendPhoneMessageAsync(QObject* context, const MessagingAccount& account, bool showNotice,
+                           const std::string& message, std::function<void(bool)> done) {
+    RunRequest(
+        context,
+        [id = account.serviceId, pw = account.password, cell = account.cellPhone, message] {
+            return SendPhoneMessage(id, pw, cell, message);
+        },
+        [showNotice, done = std::move(done)](PhoneMessageResult r) {
+            const QString text = FromCp949(r.message).trimmed();
+            if (!r.Sent()) {
+                WarnBox(nullptr, text);
+                if (r.openAccountPage)
+                    desktop::OpenAddress(QString::fromStdString(AccountPageUrl()), false);
+            } else if (showNotice) {
+                NoticeBox(nullptr, text);
+            }
+            if (done) done(r.Sent());
+        });
+}
+
+}  // namespace tolvan

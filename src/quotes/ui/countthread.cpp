@@ -1,0 +1,112 @@
+#include "quotes/ui/countthread.h"
+
+#include <chrono>
+
+#include <QMetaObject>
+
+namespace tolvan {
+
+namespace {
+std::atomic<int> stepPauseMs{100};
+}  // namespace
+
+void TCountThread::SetStepPauseMs(int ms) {
+    stepPauseMs = ms;
+}
+
+int TCountThread::StepPauseMs() {
+    return stepPauseMs;
+}
+
+TCountThread::TCountThread(QObject* receiver, int steps, std::function<void(int)> onStep,
+                           std::function<void()> onDone)
+    : receiver_(receiver), steps_(steps), onStep_(std::move(onStep)), onDone_(std::move(onDone)) {
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TCountThread::~TCountThread() {
+    Cancel();
+}
+
+void TCountThread::Begin() {
+    start(QThread::LowPriority);
+}
+
+void TCountThread::Hold() {
+    held_ = true;
+}
+
+void TCountThread::Release(int extraPauseMs) {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    extraPause_ = extraPauseMs;
+    wake_.notify_all();
+}
+
+void TCountThread::Cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        wake_.notify_all();
+    }
+    if (QThread::currentThread() != this) wait();
+}
+
+bool TCountThread::Pause(int ms) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return cancelled_; });
+    return !cancelled_;
+}
+
+void TCountThread::RunStep(int index) {
+    held_ = false;
+    if (onStep_) onStep_(index);
+    index_ = index + 1;
+    if (!held_) Release();
+}
+
+void TCountThread::run() {
+    for (int i = 0; i < steps_; ++i) {
+        {
+            std::lock_guard lock(mutex_);
+            if (cancelled_) return;
+            released_ = false;
+            extraPause_ = 0;
+        }
+        QObject* receiver = receiver_.data();
+        if (!receiver) return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [guard = QPointer<TCountThread>(this), i] {
+                if (guard) guard->RunStep(i);
+            },
+            Qt::QueuedConnection);
+        int extra = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return released_ || cancelled_; });
+            if (cancelled_) return;
+            extra = extraPause_;
+        }
+        const bool last = i + 1 == steps_;
+        if (!Pause(extra + (last ? 0 : int(stepPauseMs)))) return;
+    }
+    QObject* receiver = receiver_.data();
+    if (!receiver) return;
+    // The done handler runs on the UI thread after the last step; the object itself is
+    // deleted later (finished -> deleteLater), so the handler may still use it.
+    QMetaObject::invokeMethod(
+        receiver,
+        [this, guard = QPointer<TCountThread>(this)] {
+            if (!guard) return;
+            bool cancelled;
+            {
+                std::lock_guard lock(mutex_);
+                cancelled = cancelled_;
+            }
+            if (!cancelled && onDone_) onDone_();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tolvan

@@ -1,0 +1,367 @@
+// Poll passes, target alerts, the clock tick's reminders and due alarms, wired into the
+// real main window against the stand-in service.
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app/clock_tick.h"
+#include "app/polling.h"
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "gui/hi.h"
+#include "quotes/ui/countthread.h"
+#include "quotes/ui/simpleview.h"
+#include "sandbox_server.h"
+#include "schedule/schedule_store.h"
+
+#include "app_fixture.h"
+
+using namespace tolvan;
+using namespace tolvan::test;
+
+namespace {
+
+// Saturday 6 January 2024: outside market hours, no 1-second pauses.
+// Functions, not constants: the date module's own constants may not be set up yet while
+// this file's are.
+double Saturday() {
+    return EncodeDate(2024, 1, 6) + EncodeTime(10, 0, 0);
+}
+double Monday() {
+    return EncodeDate(2024, 1, 8);
+}
+
+Files InstallFor(const SandboxServer& sandbox) {
+    return Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() +
+                                     "\r\nquoteHost=" + sandbox.BaseUrl() +
+                                     "\r\nmessagingWebHost=" + sandbox.BaseUrl() +
+                                     "\r\nhomePage=http://home.test/\r\n"}};
+}
+
+TradeRow* AddRow(AppFixture& f, const char* code, const char8_t* name, int hope1, int hope2) {
+    TradeRow* row = AddTradeRow(f.main->State().tradeStore, code, K(name));
+    row->hopePrice1 = hope1;
+    row->hopePrice2 = hope2;
+    return row;
+}
+
+bool RunPass(AppFixture& f) {
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
+    f.main->Polling()->StartPollPass();
+    return ended.wait(20000);
+}
+
+QStringList AlertTexts(AppFixture& f) {
+    QStringList out;
+    for (int i = 0; i < f.main->Alerts()->AlertCount(); ++i)
+        out << f.main->Alerts()->SlotText(i % AlertCenter::kSlots);
+    return out;
+}
+
+// As the user closes them: each popup reports, and the main window destroys it.
+void CloseAlerts(AppFixture& f) {
+    for (int i = 0; i < AlertCenter::kSlots; ++i)
+        if (TFrmHi* popup = f.main->Alerts()->SlotWindow(i)) popup->reject();
+    QTest::qWait(150);
+}
+
+}  // namespace
+
+class TestPolling : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        TCountThread::SetStepPauseMs(100);
+        PollingController::SetFallbackDelayMs(200000);
+        SetAppClock(&clock_);
+        clock_.Set(Saturday());
+    }
+    void cleanup() { SetAppClock(nullptr); }
+
+    void workerPacesHeldSteps();
+    void passOverThreeRows();
+    void targetsAndTheRepeatRule();
+    void failedReadShowsOneBoxPerPass();
+    void marketHours_data();
+    void marketHours();
+    void reminders_data();
+    void reminders();
+    void reminderFiresOnceAfterAlarms();
+    void dueAlarmWithPlaceAndPhone();
+    void simpleViewClosedAndFallBack();
+
+private:
+    SettableClock clock_{0};
+};
+
+void TestPolling::workerPacesHeldSteps() {
+    // Steps run one after another on this thread; a held step keeps the next one back
+    // until it is released, and the done handler comes after the last step.
+    QObject receiver;
+    QStringList log;
+    QElapsedTimer t;
+    t.start();
+    QList<qint64> at;
+    QPointer<TCountThread> worker;
+    bool done = false;
+    worker = new TCountThread(
+        &receiver, 3,
+        [&](int i) {
+            QCOMPARE(QThread::currentThread(), receiver.thread());
+            at << t.elapsed();
+            log << QString("step %1").arg(i);
+            if (i == 1) {
+                worker->Hold();
+                QTimer::singleShot(50, &receiver, [&] {
+                    log << "release 1";
+                    worker->Release();
+                });
+            }
+        },
+        [&] {
+            log << "done";
+            done = true;
+        });
+    worker->Begin();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(log, (QStringList{"step 0", "step 1", "release 1", "step 2", "done"}));
+    // A pause of at least 100 ms follows each step but the last.
+    QVERIFY(at[1] - at[0] >= 100);
+    QVERIFY(at[2] - at[1] >= 150);
+    QTRY_VERIFY(worker.isNull());  // it frees itself
+}
+
+void TestPolling::passOverThreeRows() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    sandbox.SetQuote("005930", 70000, 69000);
+    sandbox.SetQuote("000660", 120000, 121000);
+    sandbox.SetQuote("035420", 200000, 200000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    AddRow(f, "000660", u8"SK하이닉스", 0, 0);
+    AddRow(f, "035420", u8"NAVER", 0, 0);
+
+    QVERIFY(RunPass(f));
+    std::vector<std::string> codes;
+    for (const auto& r : sandbox.Requests()) {
+        auto at = r.target.find("code=");
+        if (r.path.find("/item/main") != std::string::npos && at != std::string::npos)
+            codes.push_back(r.target.substr(at + 5));
+    }
+    QCOMPARE(codes, (std::vector<std::string>{"005930", "000660", "035420"}));
+
+    TFrmView* view = f.main->Polling()->SimpleView();
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(view->LineTexts(), (QStringList{U(u8"삼성전자(005930) 70,000원(1.45%)"),
+                                             U(u8"SK하이닉스(000660) 120,000원(0.83%)"),
+                                             U(u8"NAVER(035420) 200,000원")}));
+    QCOMPARE(f.main->Tray()->toolTip(), U(u8"Tolvan 조회완료 - 10:00"));
+    // Saturday: the refresh stays off and its entry disabled; a pass can still be asked.
+    auto* stop = f.main->TrayMenu()->findChild<QAction*>("MenuStop");
+    auto* start = f.main->TrayMenu()->findChild<QAction*>("MenuStart");
+    QVERIFY(!f.main->Polling()->TmrNotify()->isActive());
+    QCOMPARE(stop->text(), U(u8"실시간 조회시작(&P)"));
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(start->isEnabled());
+    QVERIFY(!f.main->State().firstAlertPending);
+    // The phone switch is on without an id: the notice and the account dialog.
+    QCOMPARE(f.boxes.Texts(),
+             (QStringList{U(u8"메시지 발송할 아이디를 설정해주세요."), U(u8"Tolvan 로그인")}));
+
+    // A second pass updates the lines in place.
+    sandbox.SetQuote("000660", 122000, 121000);
+    QVERIFY(RunPass(f));
+    QCOMPARE(view->LineTexts().size(), 3);
+    QCOMPARE(view->LineTexts()[1], U(u8"SK하이닉스(000660) 122,000원(0.83%)"));
+}
+
+void TestPolling::targetsAndTheRepeatRule() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    sandbox.SetQuote("005930", 70000, 69000);
+    sandbox.SetQuote("000660", 120000, 121000);
+    AddRow(f, "005930", u8"삼성전자", 71000, 70000);    // hopePrice2 only
+    AddRow(f, "000660", u8"하이닉스", 120000, 120000);  // both: hopePrice1 is named
+
+    QVERIFY(RunPass(f));
+    const QStringList both{U(u8"삼성전자(005930) 종목 현재가 '70,000원'입니다."),
+                           U(u8"하이닉스(000660) 종목 현재가 '120,000원'입니다.")};
+    QCOMPARE(AlertTexts(f), both);
+    QVERIFY(!f.main->State().targetHit);  // cleared at the end of the pass
+
+    // Two alerts take turns, so each comes again in the next pass.
+    CloseAlerts(f);
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 4);
+
+    // One alert in a row is not repeated.
+    CloseAlerts(f);
+    f.main->State().tradeStore.tradeView.pop_back();
+    QVERIFY(RunPass(f));  // the first row again: it differs from the last (the second's)
+    QCOMPARE(f.main->Alerts()->AlertCount(), 5);
+    CloseAlerts(f);
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 5);
+}
+
+void TestPolling::failedReadShowsOneBoxPerPass() {
+    SandboxServer sandbox;
+    AppFixture f(Files{{"install.ini", "[Install]\r\nserviceHost=" + ClosedPortUrl() +
+                                           "\r\nquoteHost=" + ClosedPortUrl() + "\r\n"}});
+    Account().pushOn = false;
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    AddRow(f, "000660", u8"하이닉스", 0, 0);
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.Warnings().size(), 1);
+    QVERIFY(f.main->Polling()->SimpleView()->LineTexts().isEmpty());
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.Warnings().size(), 2);
+}
+
+void TestPolling::marketHours_data() {
+    QTest::addColumn<double>("now");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("08:59:59") << Monday() + EncodeTime(8, 59, 59) << false;
+    QTest::newRow("09:00:00") << Monday() + EncodeTime(9, 0, 0) << true;
+    QTest::newRow("15:00:00") << Monday() + EncodeTime(15, 0, 0) << true;
+    QTest::newRow("15:00:01") << Monday() + EncodeTime(15, 0, 1) << false;
+    QTest::newRow("Saturday noon") << Saturday() << false;
+}
+
+void TestPolling::marketHours() {
+    QFETCH(double, now);
+    QFETCH(bool, open);
+    AppFixture f;
+    QCOMPARE(f.main->Calendar().MarketOpen(now), open);
+    // SetAutoRefresh follows the hours.
+    clock_.Set(now);
+    f.main->Polling()->SetAutoRefresh(true);
+    QCOMPARE(f.main->Polling()->TmrNotify()->isActive(), open);
+    QCOMPARE(f.main->TrayMenu()->findChild<QAction*>("MenuStop")->text(),
+             open ? U(u8"실시간 조회중지(&P)") : U(u8"실시간 조회시작(&P)"));
+}
+
+void TestPolling::reminders_data() {
+    QTest::addColumn<double>("now");
+    QTest::addColumn<double>("open");
+    QTest::addColumn<double>("close");
+    const double o = EncodeTime(8, 50, 0), c = EncodeTime(14, 50, 0);
+    QTest::newRow("08:49") << Monday() + EncodeTime(8, 49, 0) << o << c;
+    QTest::newRow("08:55") << Monday() + EncodeTime(8, 55, 0) << 0.0 << c;
+    QTest::newRow("15:10") << Monday() + EncodeTime(15, 10, 0) << 0.0 << 0.0;
+    QTest::newRow("Saturday 08:00") << EncodeDate(2024, 1, 6) + EncodeTime(8, 0, 0) << 0.0 << 0.0;
+}
+
+void TestPolling::reminders() {
+    QFETCH(double, now);
+    QFETCH(double, open);
+    QFETCH(double, close);
+    AppFixture f;
+    clock_.Set(now);
+    f.main->Clock()->SetMarketReminders();
+    QCOMPARE(f.main->Clock()->Reminders().openReminder, open);
+    QCOMPARE(f.main->Clock()->Reminders().closeReminder, close);
+}
+
+void TestPolling::reminderFiresOnceAfterAlarms() {
+    AppFixture f;
+    clock_.Set(Monday() + EncodeTime(8, 49, 0));
+    f.main->State().storedDate = Monday();
+    f.main->Clock()->SetMarketReminders();
+    // An alarm later in the day holds the reminders back.
+    f.main->State().dayAlarmList = {std::to_string(Monday() + 0.9) + "=sc00001"};
+    clock_.Set(Monday() + EncodeTime(8, 50, 0));
+    f.main->Clock()->ClockTick();
+    QCOMPARE(f.main->Alerts()->AlertCount(), 0);
+    f.main->State().dayAlarmList.clear();
+    f.main->Clock()->ClockTick();
+    f.main->Clock()->ClockTick();
+    QCOMPARE(AlertTexts(f), QStringList{U(u8"장시작 10분전입니다.")});
+
+    // After midnight: the day's work runs once and the reminders are set anew.
+    int announced = 0;
+    f.main->Clock()->SetDayChanged([&](double) { ++announced; });
+    clock_.Set(Monday() + 1 + EncodeTime(0, 0, 1));
+    f.main->Clock()->ClockTick();
+    f.main->Clock()->ClockTick();
+    QCOMPARE(announced, 1);
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
+    QCOMPARE(f.main->Clock()->Reminders().openReminder, EncodeTime(8, 50, 0));
+}
+
+void TestPolling::dueAlarmWithPlaceAndPhone() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().serviceId = "tolvan";
+    Account().password = "mesora";
+    Account().cellPhone = "010-1234-5678";
+    Account().pushOn = false;  // the switch does not govern schedule alarms
+    ScheduleStore store;
+    ScheduleEntry meeting;
+    meeting.id = "sc00001";
+    meeting.start = Monday() + EncodeTime(14, 30, 0);
+    meeting.timed = true;
+    meeting.phoneAlarm = true;
+    meeting.title = K(u8"회의");
+    meeting.place = K(u8"본사");
+    store.entries.push_back(meeting);
+    f.main->Clock()->SetFindEntry(
+        [&](const std::string& id) { return FindScheduleEntry(store, id); });
+
+    clock_.Set(Monday() + EncodeTime(14, 20, 0));
+    f.main->State().storedDate = Monday();
+    const double alarm = Monday() + EncodeTime(14, 20, 0) - 1.0 / 86400;
+    f.main->State().dayAlarmList = {std::to_string(alarm) + "=sc00001",
+                                    std::to_string(alarm) + "=sc00099",  // gone: dropped
+                                    std::to_string(Monday() + 0.9) + "=sc00001"};
+    f.main->Clock()->ClockTick();
+    QCOMPARE(f.main->State().dayAlarmList.size(), std::size_t(1));
+    TFrmHi* popup = f.main->Alerts()->SlotWindow(0);
+    QVERIFY(popup);
+    QCOMPARE(popup->LineTexts(), (QStringList{U(u8"[ 오후 02:30 ]"), U(u8"회의, 장소: 본사")}));
+    QVERIFY(!popup->AutoCloses());
+
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.Requests("/message/sendmsg.php").size(), std::size_t(1),
+                              5000);
+    const auto sent = sandbox.Requests("/message/sendmsg.php")[0];
+    const std::string message = sent.fields.at("message");
+    QVERIFY2(message == ToUtf8(K(u8"[ 오후 02:30 ] 회의, 장소: 본사")) ||
+                 message == K(u8"[ 오후 02:30 ] 회의, 장소: 본사"),
+             message.c_str());
+    QCOMPARE(sent.fields.at("id"), std::string("tolvan"));
+    QTest::qWait(200);
+    QVERIFY(f.Warnings().isEmpty());  // answered 0: nothing shown
+}
+
+void TestPolling::simpleViewClosedAndFallBack() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    PollingController::SetFallbackDelayMs(50);
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    f.main->show();
+    QVERIFY(RunPass(f));
+    // The fall-back does what BtnSimple does: simple-view mode, the main window hidden.
+    QTRY_VERIFY(f.main->State().simpleViewMode);
+    QVERIFY(!f.main->isVisible());
+
+    QPointer<TFrmView> view = f.main->Polling()->SimpleView();
+    QVERIFY(view);
+    // Closed by its close button: forgotten at once, destroyed 100 ms later.
+    view->CloseButton()->click();
+    QVERIFY(!f.main->Polling()->SimpleView());
+    QTRY_VERIFY(view.isNull());
+    // "간편보기(&V)" without a view starts a pass, which makes a new one.
+    f.main->TrayMenu()->findChild<QAction*>("MenuView")->trigger();
+    QVERIFY(f.main->Polling()->PassRunning());
+    QVERIFY(f.main->Polling()->SimpleView());
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
+    QVERIFY(ended.wait(10000));
+}
+
+QTEST_MAIN(TestPolling)
+#include "polling_test.moc"
