@@ -183,15 +183,19 @@ void TFrmView::SetOpacity(int grade) {
 void TFrmView::Arrange() {
     const int w = width(), h = height();
     slider_->setGeometry(137, 6, 139, 19);
-    btnMenu_->move(w - 68, 6);
+    // Between the caption and the slider: the title buttons take the right end.
+    btnMenu_->move(114, 8);
     btnHide_->move(w - 47, 9);
     mmText_->setGeometry(4, 32, w - 8, std::max(20, h - 32 - kBottomBar - 2));
     const int bottom = h - kBottomBar;
-    btnDetail_->setGeometry((w - 90) / 2, bottom + 2, 90, 22);
     chkSound_->adjustSize();
     chkMobile_->adjustSize();
     chkSound_->move(w - 6 - chkSound_->width(), bottom + 4);
     chkMobile_->move(chkSound_->x() - 4 - chkMobile_->width(), bottom + 4);
+    // Centred, unless the two boxes need the room.
+    const int detailW = std::max(90, btnDetail_->sizeHint().width());
+    btnDetail_->setGeometry(std::max(4, std::min((w - detailW) / 2, chkMobile_->x() - 6 - detailW)),
+                            bottom + 2, detailW, 22);
 }
 
 void TFrmView::resizeEvent(QResizeEvent* e) {
