@@ -2,8 +2,11 @@
 // program, side by side with the same environment. Run it under a display, e.g.
 //   xvfb-run -a <build>/bin/app_startup_bench
 // Both programs print "shown" at their first paint (tolvan with TOLVAN_TRACE=1).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 
 std::map<std::string, std::vector<double>> samples;  // milliseconds per program
 std::string home;
+std::string stalledHome;  // install.ini points the service host at a port that never answers
 
 // Starts the program, waits for its "shown" line, ends it; the time in seconds or -1.
 double TimeToShown(const std::vector<std::string>& command) {
@@ -88,6 +92,23 @@ void BM_TolvanMainWindow(benchmark::State& state) {
     Run(state, "tolvan", {TOLVAN_BIN, "--home", home});
 }
 
+void BM_TolvanStalledService(benchmark::State& state) {
+    Run(state, "tolvan-stalled", {TOLVAN_BIN, "--home", stalledHome});
+}
+
+// A listening socket whose connections are taken by the kernel and never answered.
+int StalledPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0)
+        return -1;
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
 BENCHMARK(BM_BareWindow)
     ->UseManualTime()
     ->Iterations(1)
@@ -107,6 +128,12 @@ BENCHMARK(BM_BareWindowWithText)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TolvanMainWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TolvanStalledService)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(20)
@@ -132,6 +159,17 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/tolvan-startup-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     home = folder;
+    char stalled[] = "/tmp/tolvan-startup-stalled-XXXXXX";
+    if (!mkdtemp(stalled)) return 1;
+    stalledHome = stalled;
+    int port = StalledPort();
+    if (port < 0) return 1;
+    std::string ini = "[Install]\r\nserviceHost=http://127.0.0.1:" + std::to_string(port) +
+                      "\r\nquoteHost=http://127.0.0.1:" + std::to_string(port) + "\r\n";
+    if (FILE* f = std::fopen((stalledHome + "/install.ini").c_str(), "wb")) {
+        std::fwrite(ini.data(), 1, ini.size(), f);
+        std::fclose(f);
+    }
     setenv("TOLVAN_TRACE", "1", 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -146,8 +184,15 @@ int main(int argc, char** argv) {
             double text = Median(samples["bare+text"]);
             std::printf(
                 "bare drawing one line of Korean text: %.1f ms, ratio %.2f; tolvan "
-                "against it: %.2f\n",
+                "against it: %.2f (target at most 1.3)\n",
                 text, text / bare, tolvan / text);
+        }
+        if (!samples["tolvan-stalled"].empty()) {
+            double stalledMs = Median(samples["tolvan-stalled"]);
+            std::printf(
+                "tolvan with a service that accepts and never answers: %.1f ms, %.2f times "
+                "its normal start (target at most 1.2)\n",
+                stalledMs, stalledMs / tolvan);
         }
         if (!samples["bare+webengine"].empty()) {
             double linked = Median(samples["bare+webengine"]);
@@ -157,6 +202,6 @@ int main(int argc, char** argv) {
                 linked, linked / bare, tolvan / linked);
         }
     }
-    std::string cleanup = "rm -rf '" + home + "'";
+    std::string cleanup = "rm -rf '" + home + "' '" + stalledHome + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

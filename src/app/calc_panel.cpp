@@ -279,7 +279,7 @@ QLineEdit* CalcPanel::FieldEdit(CalcField field) const {
 }
 
 void CalcPanel::Store(const TCalcRecord& r) {
-    if (!AppendCalcHistory(state_.calcHistory, r))
+    if (AppendToCalcHistory(state_.calcHistory, r) == HistoryAppend::NotWritten)
         WarnBox(window_, Q(u8"계산기록을 저장하지 못했습니다."));
 }
 

@@ -1,5 +1,6 @@
 #include "app/lock_cover.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -14,11 +15,12 @@
 namespace tolvan {
 
 LockCover::LockCover(QWidget* window, QCheckBox* chkLock, QList<QWidget*> hidden,
-                     std::function<void(bool)> runClock)
+                     QList<QAction*> disabled, std::function<void(bool)> runClock)
     : QObject(window),
       window_(window),
       chkLock_(chkLock),
       hidden_(std::move(hidden)),
+      disabled_(std::move(disabled)),
       runClock_(std::move(runClock)) {
     chkNext_ = MakeCheck(window, "ChkNext", Q(u8"연속재생"));
     chkNext_->setGeometry(10, kRowTop + 2, chkNext_->sizeHint().width(), 18);
@@ -68,6 +70,7 @@ void LockCover::ChkLockClick(bool checked) {
 
 void LockCover::ApplyLockState(bool locked) {
     for (QWidget* w : hidden_) w->setVisible(!locked);
+    for (QAction* a : disabled_) a->setEnabled(!locked && !keptDisabled_.contains(a));
     for (QWidget* w : std::initializer_list<QWidget*>{chkNext_, cbSongs_, pnlCover_})
         w->setVisible(locked);
 
@@ -80,6 +83,11 @@ void LockCover::ApplyLockState(bool locked) {
     // Unlocking, the player page is unloaded (StopVideo, with the playlist) and the frame
     // puts the window back at its size.
     emit layoutChanged();
+}
+
+void LockCover::KeepDisabled(QAction* action) {
+    keptDisabled_ << action;
+    action->setEnabled(false);
 }
 
 void LockCover::Place(int width, int height) {

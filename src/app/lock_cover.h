@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QWidget;
@@ -16,10 +17,13 @@ namespace tolvan {
 class LockCover : public QObject {
     Q_OBJECT
 public:
-    // hidden: the controls the cover hides while locked. pauseClock runs with false
-    // while the unlock dialog is open and with true afterwards.
-    LockCover(QWidget* window, QCheckBox* chkLock, QList<QWidget*> hidden,
+    // hidden: the controls the cover hides while locked; disabled: the menu entries
+    // enabled only while unlocked. runClock runs with false while the unlock dialog is
+    // open and with true afterwards.
+    LockCover(QWidget* window, QCheckBox* chkLock, QList<QWidget*> hidden, QList<QAction*> disabled,
               std::function<void(bool run)> runClock);
+    // An entry whose window has not come yet stays disabled whatever the lock.
+    void KeepDisabled(QAction* action);
 
     bool Locked() const;
     // The unlock dialog; true when the typed password is the account's.
@@ -39,6 +43,8 @@ private:
     QWidget* window_;
     QCheckBox* chkLock_;
     QList<QWidget*> hidden_;
+    QList<QAction*> disabled_;
+    QList<QAction*> keptDisabled_;
     std::function<void(bool)> runClock_;
     QCheckBox* chkNext_ = nullptr;
     QComboBox* cbSongs_ = nullptr;

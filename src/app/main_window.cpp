@@ -19,6 +19,7 @@
 #include "app/companion.h"
 #include "app/lock_cover.h"
 #include "app/polling.h"
+#include "app/schedule_controller.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/toolbar.h"
@@ -88,8 +89,10 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     LoadResourceItem(kTxt, "URL_STOCK", state_.brokerList);
     calc_ = new CalcPanel(this, state_, *this);
     QList<QWidget*> lockHidden = toolbar_->LockHidden() + calc_->LockHidden();
-    lock_ = new LockCover(this, toolbar_->chkLock, lockHidden, [this](bool run) { RunClock(run); });
     tray_ = new TrayController(this, programIcon);
+    lock_ = new LockCover(this, toolbar_->chkLock, lockHidden,
+                          {tray_->menuOpen, tray_->menuHistory, tray_->menuDiary, tray_->menuView},
+                          [this](bool run) { RunClock(run); });
 
     // The panel's last values.
     calc_->ReadSettings();
@@ -111,6 +114,10 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
                                      *serverClock_, *calendar_);
     polling_->SetSimpleMode([this] { BtnSimpleClick(); });
     polling_->SetLockedQuery([this] { return lock_->Locked(); });
+    schedule_ =
+        new ScheduleController(this, state_, *alerts_, toolbar_->chkSchedule, tray_->menuSchedule);
+    clock_->SetDayChanged([this](double) { schedule_->DayChanged(); });
+    clock_->SetFindEntry([this](const std::string& id) { return schedule_->FindEntry(id); });
 
     // The playlist is read here, into CbSongs, once the playlist window exists; the two
     // disclosure pollers are made here with the disclosure monitor.
@@ -180,6 +187,11 @@ void TFrmMain::WireActions() {
     connect(t.btnKrx, &QAbstractButton::clicked, this, &TFrmMain::BtnKrxClick);
     connect(lock_, &LockCover::layoutChanged, this, &TFrmMain::LockLayoutChanged);
 
+    connect(schedule_, &ScheduleController::hidden, this,
+            [this] { HandleMessage(kScheduleHidden, 0, 0); });
+    // Trading days count the holidays once the schedule has them.
+    connect(schedule_, &ScheduleController::ready, this,
+            [this] { calendar_->SetSchedule(&schedule_->Store()); });
     connect(polling_, &PollingController::viewClosed, this,
             [this](bool detail) { HandleMessage(kChildClosed, -1, detail ? 1 : 0); });
     connect(polling_, &PollingController::phoneSwitchChanged, t.chkPush, &QCheckBox::setChecked);
@@ -193,9 +205,8 @@ void TFrmMain::WireActions() {
     });
 
     // Their windows do not exist yet: shown, but nothing pretends to work.
-    for (QWidget* w : std::initializer_list<QWidget*>{t.btnDiary, t.btnSong, t.chkSchedule})
-        w->setEnabled(false);
-    for (QAction* a : {tray_->menuDiary, tray_->menuSchedule}) a->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.btnDiary, t.btnSong}) w->setEnabled(false);
+    lock_->KeepDisabled(tray_->menuDiary);
 }
 
 BusyIndicator* TFrmMain::Busy() const {
@@ -347,7 +358,7 @@ void TFrmMain::SecondStartupStep() {
     ++secondStepRuns_;
     Trace("second-step");
     emit secondStepStarted();
-    // Here the schedule window shows today's announcements once the schedule exists.
+    schedule_->Start();
     clock_->SetMarketReminders();
     clockStarted_ = true;
     tmrApp_.start();
@@ -375,8 +386,8 @@ void TFrmMain::RunClock(bool run) {
 
 void TFrmMain::HideToTray() {
     if (state_.exiting) return;
-    // The diary window, and the schedule window when ChkSchedule is ticked, hide with
-    // the main window once they exist.
+    // The diary window hides with the main window here once it exists.
+    schedule_->HideWithMain();
     if (TrayController::Available()) {
         tray_->Show();
         hide();
@@ -403,7 +414,7 @@ void TFrmMain::ShowMainWindow() {
 
 void TFrmMain::MenuOpenClick() {
     ShowMainWindow();
-    // The schedule window is shown here when ChkSchedule is ticked, once it exists.
+    schedule_->ShowWithMain();
     polling_->ShowSimpleView();
 }
 
@@ -422,6 +433,13 @@ void TFrmMain::TrayClicked() {
 
 void TFrmMain::ExitProgram() {
     if (state_.exiting) return;
+    // An open history window asks its close question first; cancelling keeps the program.
+    if (!CloseHistoryWindowForExit()) return;
+    ExitProcedure();
+}
+
+void TFrmMain::ExitProcedure() {
+    if (state_.exiting) return;
     state_.exiting = true;
     polling_->StopAtExit();
     tmrApp_.stop();
@@ -431,6 +449,7 @@ void TFrmMain::ExitProgram() {
     DeleteCodeFile();
     // The player page is unloaded here once the player exists.
     state_.calcHistory.clear();
+    schedule_->Exit();
     // The playlist chooser stays empty until the playlist exists: keep the index
     // read at start rather than losing it.
     Settings().autoPlay = lock_->ChkNext()->isChecked();
@@ -451,7 +470,11 @@ void TFrmMain::ForceShutdown() {
 }
 
 void TFrmMain::OnSessionEnding() {
-    ExitProgram();
+    // The session ends whatever the open history window's question was answered.
+    if (!state_.exiting && !CloseHistoryWindowForExit()) {
+        if (TFrmHistory* history = OpenHistoryWindow()) history->done(QDialog::Rejected);
+    }
+    ExitProcedure();
     ForceShutdown();
 }
 

@@ -27,6 +27,7 @@ class LockCover;
 class MainToolbar;
 class MarketCalendar;
 class PollingController;
+class ScheduleController;
 class ServerClock;
 class ShutdownService;
 class TrayController;
@@ -67,6 +68,7 @@ public:
     QTimer* TmrApp() { return &tmrApp_; }
     int SecondStepRuns() const { return secondStepRuns_; }
     PollingController* Polling() const { return polling_; }
+    ScheduleController* Schedule() const { return schedule_; }
     ClockTicker* Clock() const { return clock_; }
     MarketCalendar& Calendar() { return *calendar_; }
     ServerClock* ServerTime() const { return serverClock_; }
@@ -93,6 +95,8 @@ protected:
 
 private:
     void WireActions();
+    // The exit steps themselves, once nothing open stands in their way.
+    void ExitProcedure();
     void ReadServerDate();
 
     // Messages.
@@ -138,6 +142,7 @@ private:
     ServerClock* serverClock_ = nullptr;
     ClockTicker* clock_ = nullptr;
     PollingController* polling_ = nullptr;
+    ScheduleController* schedule_ = nullptr;
 };
 
 }  // namespace tolvan

@@ -28,12 +28,11 @@ void TrayController::SetAvailableForTests(std::optional<bool> available) {
     AvailabilityOverride() = available;
 }
 
-TrayController::TrayController(QObject* parent, const QIcon& programIcon) : QObject(parent) {
+TrayController::TrayController(QWidget* window, const QIcon& programIcon) : QObject(window) {
     tray_ = new QSystemTrayIcon(programIcon, this);
     tray_->setToolTip(Q(u8"스마트 주식 관리"));
-    menu_ = new QMenu;
+    menu_ = new QMenu(window);
     menu_->setObjectName(QStringLiteral("TrayMenu"));
-    connect(this, &QObject::destroyed, menu_, &QObject::deleteLater);
     auto add = [this](const char* name, const QString& caption) {
         QAction* a = menu_->addAction(caption);
         a->setObjectName(QLatin1String(name));

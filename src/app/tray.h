@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace tolvan {
 
@@ -20,7 +21,8 @@ class BusyIndicator;
 class TrayController : public QObject, public BusyState {
     Q_OBJECT
 public:
-    TrayController(QObject* parent, const QIcon& programIcon);
+    // The menu is a child of `window`, so it goes with it.
+    TrayController(QWidget* window, const QIcon& programIcon);
 
     // Whether the desktop has a tray; tests decide it with SetAvailableForTests.
     static bool Available();

@@ -181,13 +181,9 @@ void BorderlessWindow::changeEvent(QEvent* e) {
 void BorderlessWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!takesKeys_) return;
-    PushKeyHandler(this, [this](QKeyEvent* key) {
-        if (keysOnlyWhileFocused_) {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && focus->window() != this) return false;
-        }
-        return HandleEnterEscape(key);
-    });
+    // A window that keeps its keys to itself leaves the others to the handler below.
+    PushKeyHandler(
+        this, [this](QKeyEvent* key) { return HandleEnterEscape(key); }, keysOnlyWhileFocused_);
 }
 
 bool BorderlessWindow::HandleEnterEscape(const QKeyEvent* key) {

@@ -50,7 +50,7 @@ public:
     void SetResizable(bool on, QSize minimum = {}, QSize maximum = {});
     // Takes the program-wide key handling while open: Enter -> OnEnter, Escape -> OnEscape.
     void SetTakesKeys(bool on) { takesKeys_ = on; }
-    // Only while the focus is in this window, so a window opened from it keeps its keys.
+    // Only keys typed into this window; the others go on to the handling below it.
     void SetKeysOnlyWhileFocused(bool on) { keysOnlyWhileFocused_ = on; }
     // Double click in the top 30 pixels toggles maximised size.
     void SetDoubleClickMaximizes(bool on) { doubleClickMaximizes_ = on; }

@@ -17,6 +17,13 @@ constexpr char kOwnKeys[] = "tolvanOwnKeys";
 struct Entry {
     QPointer<QObject> owner;
     KeyHandler handler;
+    bool ownWindowOnly = false;
+
+    bool Sees(const QWidget* receiver) const {
+        if (!ownWindowOnly) return true;
+        auto* w = qobject_cast<QWidget*>(owner.data());
+        return w && receiver->window() == w->window();
+    }
 };
 
 class KeyHook : public QObject {
@@ -31,9 +38,9 @@ public:
         return *hook;
     }
 
-    void Push(QObject* owner, KeyHandler handler) {
+    void Push(QObject* owner, KeyHandler handler, bool ownWindowOnly) {
         Remove(owner);
-        stack_.push_back({owner, std::move(handler)});
+        stack_.push_back({owner, std::move(handler), ownWindowOnly});
         connect(owner, &QObject::destroyed, this, [this, owner] { Remove(owner); });
     }
 
@@ -76,8 +83,12 @@ protected:
             auto* owner = qobject_cast<QWidget*>(stack_.back().owner.data());
             if (!owner || (owner != modal && !modal->isAncestorOf(owner))) return false;
         }
-        KeyHandler handler = stack_.back().handler;  // the handler may pop itself
-        return handler && handler(static_cast<QKeyEvent*>(event));
+        for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+            if (it->owner.isNull() || !it->Sees(widget)) continue;
+            KeyHandler handler = it->handler;  // the handler may pop itself
+            return handler && handler(static_cast<QKeyEvent*>(event));
+        }
+        return false;
     }
 
 private:
@@ -94,9 +105,9 @@ private:
 
 }  // namespace
 
-void PushKeyHandler(QObject* owner, KeyHandler handler) {
+void PushKeyHandler(QObject* owner, KeyHandler handler, bool ownWindowOnly) {
     if (!owner || !qApp) return;
-    KeyHook::Instance().Push(owner, std::move(handler));
+    KeyHook::Instance().Push(owner, std::move(handler), ownWindowOnly);
 }
 
 void RemoveKeyHandler(QObject* owner) {

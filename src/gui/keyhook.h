@@ -14,7 +14,9 @@ namespace tolvan {
 using KeyHandler = std::function<bool(QKeyEvent*)>;  // true = key consumed
 
 // Installs `handler` on top; it is removed when `owner` is destroyed or by RemoveKeyHandler.
-void PushKeyHandler(QObject* owner, KeyHandler handler);
+// With ownWindowOnly (`owner` a widget), the handler sees only keys typed into the owner's
+// window; the others go on to the handlers below it, as if it were not there.
+void PushKeyHandler(QObject* owner, KeyHandler handler, bool ownWindowOnly = false);
 void RemoveKeyHandler(QObject* owner);
 
 // Keys typed into `window` stay its own: no handler sees them. For web windows, whose

@@ -1,5 +1,5 @@
-// A fresh program folder per test and hooks that record what the main window asks of
-// the desktop (message boxes, notices, browser windows, programs, the end of the loop).
+// A fresh program folder per test, with the message boxes and the desktop recorded
+// (boxes, notices, web windows, programs) and the end of the exit procedure counted.
 #pragma once
 
 #include <memory>
@@ -10,17 +10,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
 #include "app/shutdown.h"
+#include "app/tray.h"
+#include "app/unlock.h"
 #include "base/install.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text.h"
-#include "gui/sound.h"
 #include "fixtures.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
+#include "gui/sound.h"
+#include "modal.h"
 
 namespace tolvan::test {
 
@@ -31,17 +37,6 @@ public:
         return true;
     }
     int calls = 0;
-};
-
-struct Recorded {
-    QStringList warnings;
-    QStringList notices;
-    std::vector<std::pair<QString, bool>> browsers;  // address, plain
-    int passwordPrompts = 0;
-    int quits = 0;
-    // Answers of the password prompt, taken in turn; a null string or none left cancels.
-    QStringList passwords;
-    bool clockRanDuringPrompt = false;
 };
 
 // Files written into the folder before the window exists: name and CP949 content.
@@ -62,28 +57,34 @@ public:
         LoadSettings();
         SoundPlayer::SetSilent(true);
 
-        ResetMainHooks();
-        MainWindowHooks& h = MainHooks();
-        h.warning = [this](QWidget*, const QString& text) { rec.warnings << text; };
-        h.notice = [this](QWidget*, const QString& text) { rec.notices << text; };
-        h.openInBrowser = [this](const QString& a, bool plain) {
-            rec.browsers.push_back({a, plain});
-        };
-        h.quit = [this] { ++rec.quits; };
-        h.trayAvailable = [trayAvailable] { return trayAvailable; };
-        h.password = [this](QWidget*) -> std::optional<QString> {
-            ++rec.passwordPrompts;
-            rec.clockRanDuringPrompt = rec.clockRanDuringPrompt || main->TmrApp()->isActive();
-            QString answer = rec.passwords.isEmpty() ? QString() : rec.passwords.takeFirst();
-            if (answer.isNull()) return std::nullopt;
-            return answer;
-        };
+        TrayController::SetAvailableForTests(trayAvailable);
         main = std::make_unique<TFrmMain>(&shutdown);
+        QObject::connect(main.get(), &TFrmMain::exited, [this] { ++quits; });
     }
 
     ~AppFixture() {
         main.reset();
-        ResetMainHooks();
+        TrayController::SetAvailableForTests(std::nullopt);
+    }
+
+    // What the main window showed and opened.
+    QStringList Warnings() const { return Texts(BoxKind::Warning, false); }
+    QStringList Notices() const { return Texts(BoxKind::Information, true); }
+    std::vector<std::pair<QString, bool>> Browsers() const {
+        std::vector<std::pair<QString, bool>> out;
+        for (const auto& r : desktop.Requests())
+            if (r.kind == DesktopRecorder::Request::Address) out.push_back({r.target, r.plain});
+        return out;
+    }
+
+    // Answers the next unlock dialog with `password`, or cancels it for a null string.
+    std::shared_ptr<ModalWatch> AnswerUnlock(const QString& password) {
+        return AnswerModal<TFrmUnlock>([this, password](TFrmUnlock* d) {
+            clockRanDuringPrompt = clockRanDuringPrompt || main->TmrApp()->isActive();
+            if (password.isNull()) return d->reject();
+            d->findChild<QLineEdit*>(QStringLiteral("EdPasswd"))->setText(password);
+            d->accept();
+        });
     }
 
     std::string Folder() const { return folder_; }
@@ -107,11 +108,21 @@ public:
         return main->findChild<T*>(QLatin1String(name));
     }
 
-    Recorded rec;
+    BoxScript boxes;
+    DesktopRecorder desktop;
     FakeShutdown shutdown;
+    int quits = 0;
+    bool clockRanDuringPrompt = false;
     std::unique_ptr<TFrmMain> main;
 
 private:
+    QStringList Texts(BoxKind kind, bool notice) const {
+        QStringList out;
+        for (const BoxRecord& r : boxes.Shown())
+            if (r.kind == kind && r.notice == notice) out << r.text;
+        return out;
+    }
+
     QTemporaryDir dir_;
     std::string folder_;
 };

@@ -34,7 +34,12 @@ private slots:
     void panelSettingsReadAtCreation();
     void exitWritesSettingsInOrder();
     void emptiedFieldKeepsStoredValue();
+    void calculatorRefusesOutOfRange_data();
+    void calculatorRefusesOutOfRange();
+    void failedSavesAreReported();
     void sessionEndExitsThenPowersOff();
+    void onlyTheSessionsQuitPowersOff();
+    void exitAsksTheOpenHistoryWindow();
     void hideToTrayAndRestore();
     void withoutTrayHidingMinimises();
     void draggedByItsBackground();
@@ -85,11 +90,11 @@ void TestMainWindow::defaultsWithoutSettingsFile() {
     QVERIFY(f.Find<QCheckBox>("ChkSchedule")->isChecked());
     QVERIFY(!f.Find<QCheckBox>("ChkLock")->isChecked());
     // Selecting the firm at start opens no page.
-    QVERIFY(f.main->FeeSlot()->Window() == nullptr);
-    QVERIFY(f.rec.browsers.empty());
-    QVERIFY(f.main->FirstAlertPending());
-    QVERIFY(!f.main->SimpleViewMode());
-    QVERIFY(!f.main->Exiting());
+    QVERIFY(f.main->FeeSlot().Window() == nullptr);
+    QVERIFY(f.Browsers().empty());
+    QVERIFY(f.main->State().firstAlertPending);
+    QVERIFY(!f.main->State().simpleViewMode);
+    QVERIFY(!f.main->State().exiting);
 }
 
 void TestMainWindow::toolbarAndTrayMenu() {
@@ -122,7 +127,7 @@ void TestMainWindow::toolbarAndTrayMenu() {
     }
     QCOMPARE(f.Find<QWidget>("BtnMini")->toolTip(), U(u8"최소화"));
     QCOMPARE(f.Find<QWidget>("BtnClose")->toolTip(), U(u8"닫기"));
-    QVERIFY(!f.Find<QCheckBox>("ChkSchedule")->isEnabled());
+    QVERIFY(f.Find<QCheckBox>("ChkSchedule")->isEnabled());
     QCOMPARE(f.Find<QCheckBox>("ChkPUSH")->text(), U(u8"휴대폰"));
     QCOMPARE(f.Find<QCheckBox>("ChkLock")->text(), U(u8"잠금"));
     QCOMPARE(f.Find<QLabel>("LblHope")->text(), U(u8"희 망 가 :"));
@@ -143,15 +148,14 @@ void TestMainWindow::toolbarAndTrayMenu() {
         menu << (a->isSeparator() ? QStringLiteral("-")
                                   : a->text() + (a->isEnabled() ? "" : " [off]"));
     QCOMPARE(menu, (QStringList{U(u8"Tolvan 열기(&O)"), "-", U(u8"계산기록(&C)"),
-                                U(u8"주식일기(&D) [off]"), U(u8"간편보기(&V) [off]"),
-                                U(u8"일정관리(&A) [off]"), "-", U(u8"실시간 종목조회(&S) [off]"),
-                                U(u8"실시간 조회중지(&P) [off]"), "-", U(u8"프로그램 홈페이지(&H)"),
-                                "-", U(u8"종료(&X)")}));
+                                U(u8"주식일기(&D) [off]"), U(u8"간편보기(&V)"), U(u8"일정관리(&A)"),
+                                "-", U(u8"실시간 종목조회(&S)"), U(u8"실시간 조회중지(&P)"), "-",
+                                U(u8"프로그램 홈페이지(&H)"), "-", U(u8"종료(&X)")}));
     QCOMPARE(f.main->TrayMenu()->defaultAction()->objectName(), QStringLiteral("MenuOpen"));
 
     f.main->findChild<QAction*>("MenuUrl")->trigger();
-    QCOMPARE(f.rec.browsers.size(), size_t(1));
-    QCOMPARE(f.rec.browsers[0].first, QStringLiteral("http://home.test/"));
+    QCOMPARE(f.Browsers().size(), size_t(1));
+    QCOMPARE(f.Browsers()[0].first, QStringLiteral("http://home.test/"));
 }
 
 void TestMainWindow::panelSettingsReadAtCreation() {
@@ -168,7 +172,7 @@ void TestMainWindow::panelSettingsReadAtCreation() {
     QCOMPARE(f.Find<QLineEdit>("EdBaseFee")->text(), QStringLiteral("0"));
     QCOMPARE(f.Find<QLineEdit>("EdTax")->text(), QStringLiteral("0.25"));
     QCOMPARE(f.Find<QComboBox>("CbSite")->currentIndex(), 3);
-    QVERIFY(f.main->FeeSlot()->Window() == nullptr);
+    QVERIFY(f.main->FeeSlot().Window() == nullptr);
     QVERIFY(!f.Find<QCheckBox>("ChkNext")->isChecked());
     QVERIFY(!f.Find<QCheckBox>("ChkPUSH")->isChecked());
 }
@@ -179,13 +183,13 @@ void TestMainWindow::exitWritesSettingsInOrder() {
     SetTexts(f, {{"EdPayed", "12000"}, {"EdFee", "0.2"}, {"EdHope", "13550"}});
     f.Find<QComboBox>("CbSite")->setCurrentIndex(5);
     QTest::mouseClick(f.Find<QCheckBox>("ChkPUSH"), Qt::LeftButton);  // off: no notice
-    QVERIFY(f.rec.notices.isEmpty());
+    QVERIFY(f.Notices().isEmpty());
     QSignalSpy exited(f.main.get(), &TFrmMain::exited);
 
     QTest::mouseClick(f.Find<QToolButton>("BtnOk"), Qt::LeftButton);
     QCOMPARE(exited.count(), 1);
-    QCOMPARE(f.rec.quits, 1);
-    QVERIFY(f.main->Exiting());
+    QCOMPARE(f.quits, 1);
+    QVERIFY(f.main->State().exiting);
     QVERIFY(!QFile::exists(f.Path("code.dat")));
     QStringList lines = f.Lines("mervok.ini");
     // Count is empty and not written; EdBaseFee, EdHope and EdRate are never kept.
@@ -205,7 +209,7 @@ void TestMainWindow::exitWritesSettingsInOrder() {
     f.main->HandleMessage(kRestoreRequest, 0, 0);
     QVERIFY(!f.main->isVisible());
     f.main->findChild<QAction*>("MenuExit")->trigger();
-    QCOMPARE(f.rec.quits, 1);
+    QCOMPARE(f.quits, 1);
 }
 
 void TestMainWindow::emptiedFieldKeepsStoredValue() {
@@ -223,8 +227,62 @@ void TestMainWindow::sessionEndExitsThenPowersOff() {
     AppFixture f;
     f.main->OnSessionEnding();
     QCOMPARE(f.shutdown.calls, 1);
-    QCOMPARE(f.rec.quits, 1);
+    QCOMPARE(f.quits, 1);
     QVERIFY(f.Lines("mervok.ini").contains("AgentIndex=12"));
+}
+
+void TestMainWindow::exitAsksTheOpenHistoryWindow() {
+    const std::string record = "|" + K(u8"삼성전자") +
+                               "|13550|12.5440975520339|12000|37|0.015|0|0.015|0|0.3|57934|"
+                               "444067|444000|67|501350|501350|75|1504|45360.5\r\n";
+    AppFixture f(Files{{"mervok.dat", record}});
+    f.main->show();
+    bool keptRunning = false;
+    auto watch = AnswerModal<QDialog>(
+        [&](QDialog* history) {
+            // A change to ask about: the record marked and deleted.
+            history->findChild<QCheckBox*>(QStringLiteral("CheckAll"))->click();
+            f.boxes.Answer(BoxAnswer::Yes);
+            history->findChild<QPushButton*>(QStringLiteral("BtnDel"))->click();
+            // The window asks about its change; Cancel keeps the program running.
+            f.boxes.Answer(BoxAnswer::Cancel);
+            f.main->findChild<QAction*>("MenuExit")->trigger();
+            keptRunning = !f.main->State().exiting && history->isVisible() && f.quits == 0;
+            // No closes it without saving, and the exit goes on.
+            f.boxes.Answer(BoxAnswer::No);
+            f.main->findChild<QAction*>("MenuExit")->trigger();
+        },
+        QStringLiteral("FrmHistory"));
+    f.Find<QToolButton>("BtnHistory")->click();
+    QVERIFY(watch->Seen());
+    QVERIFY(keptRunning);
+    QVERIFY(f.main->State().exiting);
+    QCOMPARE(f.quits, 1);
+    QFile dat(f.Path("mervok.dat"));
+    QVERIFY(dat.open(QIODevice::ReadOnly));
+    QCOMPARE(dat.readAll().toStdString(), record);
+}
+
+void TestMainWindow::onlyTheSessionsQuitPowersOff() {
+    // The session manager ends the message loop at the end of the session (a "save
+    // session" checkpoint never does): the exit procedure, then the forced shutdown.
+    {
+        AppFixture f;
+        QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+        QCoreApplication::exec();
+        QCOMPARE(f.quits, 1);
+        QCOMPARE(f.shutdown.calls, 1);
+    }
+    // The program's own exit ends the loop as well, but powers nothing off.
+    {
+        AppFixture f;
+        QObject::connect(f.main.get(), &TFrmMain::exited, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        QTimer::singleShot(0, f.main.get(), &TFrmMain::ExitProgram);
+        QCoreApplication::exec();
+        QCOMPARE(f.quits, 1);
+        QCOMPARE(f.shutdown.calls, 0);
+    }
 }
 
 void TestMainWindow::hideToTrayAndRestore() {
@@ -248,11 +306,11 @@ void TestMainWindow::hideToTrayAndRestore() {
     QVERIFY(!f.main->close());
     QVERIFY(!f.main->isVisible());
     f.main->ShowMainWindow();
-    QVERIFY(!f.main->SimpleViewMode());
+    QVERIFY(!f.main->State().simpleViewMode);
     QTest::mouseClick(f.Find<QWidget>("BtnSimple"), Qt::LeftButton);
     QVERIFY(!f.main->isVisible());
-    QVERIFY(f.main->SimpleViewMode());
-    QCOMPARE(f.rec.quits, 0);
+    QVERIFY(f.main->State().simpleViewMode);
+    QCOMPARE(f.quits, 0);
     QVERIFY(!QFile::exists(f.Path("mervok.ini")));  // only the exit writes settings
 }
 
@@ -315,7 +373,7 @@ void TestMainWindow::lockSwitch() {
     // Ticking never asks.
     QTest::mouseClick(lock, Qt::LeftButton);
     QVERIFY(lock->isChecked());
-    QCOMPARE(f.rec.passwordPrompts, 0);
+    QVERIFY(!qobject_cast<TFrmUnlock*>(QApplication::activeModalWidget()));
     QCOMPARE(f.main->geometry(), screen);
     for (const char* hidden : {"BtnHistory", "BtnDiary", "BtnSimple", "BtnBank", "BtnAddress",
                                "ChkSchedule", "ChkPUSH", "BtnCalcPrice", "LblHope", "EdHope"})
@@ -338,22 +396,24 @@ void TestMainWindow::lockSwitch() {
     QCOMPARE(f.main->geometry(), screen);
 
     // Clearing asks: cancelled, then a wrong password, keep the lock.
-    f.rec.passwords = {QString()};
+    auto cancelled = f.AnswerUnlock(QString());
     QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(cancelled->Seen());
     QVERIFY(lock->isChecked());
-    QVERIFY(f.rec.warnings.isEmpty());
-    f.rec.passwords = {U(u8"틀림")};
+    QVERIFY(f.Warnings().isEmpty());
+    auto wrong = f.AnswerUnlock(U(u8"틀림"));
     QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(wrong->Seen());
     QVERIFY(lock->isChecked());
-    QCOMPARE(f.rec.warnings, QStringList{U(u8"비밀번호가 틀렸습니다.")});
+    QCOMPARE(f.Warnings(), QStringList{U(u8"비밀번호가 틀렸습니다.")});
     QCOMPARE(f.main->geometry(), screen);
-    QCOMPARE(f.rec.passwordPrompts, 2);
-    QVERIFY(!f.rec.clockRanDuringPrompt);  // the clock tick waits for the dialog
+    QVERIFY(!f.clockRanDuringPrompt);  // the clock tick waits for the dialog
     QVERIFY(f.main->TmrApp()->isActive());
 
     // The right one unlocks and brings back the 920 x 238 window, centred.
-    f.rec.passwords = {U(u8"비밀")};
+    auto right = f.AnswerUnlock(U(u8"비밀"));
     QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(right->Seen());
     QVERIFY(!lock->isChecked());
     QCOMPARE(f.main->size(), QSize(920, 238));
     const QRect area = f.main->screen()->availableGeometry();
@@ -382,7 +442,6 @@ void TestMainWindow::realUnlockDialog() {
     QFETCH(bool, unlocked);
     QFETCH(int, warnings);
     AppFixture f;
-    MainHooks().password = DefaultMainHooks().password;
     Account().password = "s3cret";
     f.main->show();
     auto* lock = f.Find<QCheckBox>("ChkLock");
@@ -390,9 +449,7 @@ void TestMainWindow::realUnlockDialog() {
     QVERIFY(lock->isChecked());
 
     bool sawDialog = false;
-    QTimer::singleShot(200, [&] {
-        auto* dialog = qobject_cast<TFrmUnlock*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+    auto watch = AnswerModal<TFrmUnlock>([&](TFrmUnlock* dialog) {
         sawDialog = dialog->size() == QSize(326, 167) &&
                     dialog->Style().caption == U(u8"잠금 해제") &&
                     dialog->EdPasswd()->echoMode() == QLineEdit::Password;
@@ -402,7 +459,7 @@ void TestMainWindow::realUnlockDialog() {
     QTest::mouseClick(lock, Qt::LeftButton);
     QVERIFY(sawDialog);
     QCOMPARE(!lock->isChecked(), unlocked);
-    QCOMPARE(f.rec.warnings.size(), warnings);
+    QCOMPARE(f.Warnings().size(), warnings);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -410,31 +467,31 @@ void TestMainWindow::calculatorWorkedExample() {
     AppFixture f;
     SetTexts(f, {{"EdPayed", "12000"}, {"EdCount", "37"}, {"EdHope", "13550"}});
     QTest::keyClick(f.Find<QLineEdit>("EdHope"), Qt::Key_Return);
-    QVERIFY(f.rec.warnings.isEmpty());
-    StatusPanels* bar = f.main->StatusBar();
+    QVERIFY(f.Warnings().isEmpty());
+    StatusPanels* bar = f.Find<StatusPanels>("StatusBar");
     QCOMPARE(bar->PanelText(0), U(u8"실매입금액: 444,067원 = 444,000원 + 수수료:67원"));
     QCOMPARE(bar->PanelText(1),
              U(u8"실매도금액: 499,771원 = 501,350원 - 수수료:75원 - 세금:1,504원"));
     QCOMPARE(bar->PanelText(2), U(u8"실수익금액: 55,704원"));
     QCOMPARE(f.Find<QLineEdit>("EdReal")->text(), U(u8"55,704원"));
     QCOMPARE(f.Find<QLineEdit>("EdRate")->text(), QStringLiteral("12.54"));
-    QCOMPARE(f.main->History().size(), size_t(1));
+    QCOMPARE(f.main->State().calcHistory.size(), size_t(1));
 
     // The same calculation again shows it again but stores one line.
     QTest::mouseClick(f.Find<QToolButton>("BtnCalcPrice"), Qt::LeftButton);
-    QCOMPARE(f.main->History().size(), size_t(1));
+    QCOMPARE(f.main->State().calcHistory.size(), size_t(1));
     QCOMPARE(f.Lines("mervok.dat").size(), 1);
 
     // From the yield back to the hope price (Enter in EdRate).
     f.Find<QLineEdit>("EdHope")->clear();
     QTest::keyClick(f.Find<QLineEdit>("EdRate"), Qt::Key_Return);
     QCOMPARE(f.Find<QLineEdit>("EdHope")->text(), QStringLiteral("13,550"));
-    QCOMPARE(f.main->History().size(), size_t(2));
+    QCOMPARE(f.main->State().calcHistory.size(), size_t(2));
     QCOMPARE(f.Lines("mervok.dat").size(), 2);
 
     // Fixed fees come from the two won fields, each to its own side.
     SetTexts(f, {{"EdBase", "1500"}, {"EdBaseFee", "1500"}, {"EdHope", "13550"}});
-    f.main->BtnCalcPriceClick();
+    f.Find<QToolButton>("BtnCalcPrice")->click();
     QCOMPARE(bar->PanelText(0), U(u8"실매입금액: 445,567원 = 444,000원 + 수수료:(67원+1,500원)"));
     QCOMPARE(bar->PanelText(1),
              U(u8"실매도금액: 498,271원 = 501,350원 - 수수료:(75원+1,500원) - 세금: 1,504원"));
@@ -497,25 +554,74 @@ void TestMainWindow::calculatorChecks() {
     f.Find<QLineEdit>("EdRate")->setText(rate);
     f.Find<QLineEdit>("EdReal")->setFocus();
     if (fromRate)
-        f.main->BtnCalcRateClick();
+        f.Find<QToolButton>("BtnCalcRate")->click();
     else
-        f.main->BtnCalcPriceClick();
-    QCOMPARE(f.rec.warnings.size(), 1);
+        f.Find<QToolButton>("BtnCalcPrice")->click();
+    QCOMPARE(f.Warnings().size(), 1);
     if (message.isEmpty()) {
         // A division without a value says so in its own words.
-        QVERIFY(!f.rec.warnings[0].isEmpty());
+        QVERIFY(!f.Warnings()[0].isEmpty());
         for (const char8_t* other :
              {u8"매수단가를 입력해주세요.", u8"희망가를 입력해주세요.", u8"수익률을 입력해주세요."})
-            QVERIFY(f.rec.warnings[0] != U(other));
+            QVERIFY(f.Warnings()[0] != U(other));
     } else {
-        QCOMPARE(f.rec.warnings[0], message);
+        QCOMPARE(f.Warnings()[0], message);
         auto* edit = f.Find<QLineEdit>(focused.toLatin1().constData());
         QVERIFY(edit->hasFocus());
         QCOMPARE(edit->selectedText(), edit->text());
     }
-    QVERIFY(f.main->History().empty());
+    QVERIFY(f.main->State().calcHistory.empty());
     QVERIFY(!QFile::exists(f.Path("mervok.dat")));
     QCOMPARE(f.Find<QLineEdit>("EdReal")->text(), QString());
+}
+
+void TestMainWindow::calculatorRefusesOutOfRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromRate");
+    QTest::newRow("sell fee 150 %") << "EdFee"
+                                    << "150" << false;
+    QTest::newRow("tax below 0") << "EdTax"
+                                 << "-1" << true;
+    QTest::newRow("count past 32 bits") << "EdCount"
+                                        << "3000000000" << false;
+    QTest::newRow("hope price past 32 bits") << "EdHope"
+                                             << "99999999999" << false;
+}
+
+void TestMainWindow::calculatorRefusesOutOfRange() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, fromRate);
+    AppFixture f;
+    f.main->show();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    SetTexts(f, {{"EdPayed", "12000"}, {"EdCount", "37"}, {"EdHope", "13550"}, {"EdRate", "5"}});
+    f.Find<QLineEdit>(field.toLatin1().constData())->setText(text);
+    f.Find<QToolButton>(fromRate ? "BtnCalcRate" : "BtnCalcPrice")->click();
+    // The message names the field, which gets the focus; nothing is stored.
+    QCOMPARE(f.Warnings().size(), 1);
+    auto* edit = f.Find<QLineEdit>(field.toLatin1().constData());
+    QVERIFY(edit->hasFocus());
+    QVERIFY(f.main->State().calcHistory.empty());
+    QVERIFY(!QFile::exists(f.Path("mervok.dat")));
+}
+
+void TestMainWindow::failedSavesAreReported() {
+    // mervok.dat cannot be written (a folder stands in its place, so root is refused too).
+    AppFixture f;
+    QVERIFY(QDir(f.Path("")).mkdir(QStringLiteral("mervok.dat")));
+    SetTexts(f, {{"EdPayed", "12000"}, {"EdCount", "37"}, {"EdHope", "13550"}});
+    f.Find<QToolButton>("BtnCalcPrice")->click();
+    QCOMPARE(f.Warnings(), QStringList{U(u8"계산기록을 저장하지 못했습니다.")});
+    // The same for the settings at exit.
+    QVERIFY(QFile::remove(f.Path("mervok.ini")) || !QFile::exists(f.Path("mervok.ini")));
+    QVERIFY(QDir(f.Path("")).mkdir(QStringLiteral("mervok.ini")));
+    f.main->ExitProgram();
+    QCOMPARE(f.Warnings().size(), 2);
+    QCOMPARE(f.Warnings()[1], U(u8"설정을 저장하지 못했습니다."));
+    QCOMPARE(f.quits, 1);
 }
 
 void TestMainWindow::focusColours() {
@@ -540,11 +646,11 @@ void TestMainWindow::phoneSwitchAsksForId() {
     QVERIFY(!Account().pushOn);
     QTest::mouseClick(push, Qt::LeftButton);
     QVERIFY(Account().pushOn);
-    QCOMPARE(f.rec.notices, QStringList{U(u8"메시지 발송할 아이디를 설정해주세요.")});
+    QCOMPARE(f.Notices(), QStringList{U(u8"메시지 발송할 아이디를 설정해주세요.")});
     Account().serviceId = "someone";
     QTest::mouseClick(push, Qt::LeftButton);
     QTest::mouseClick(push, Qt::LeftButton);
-    QCOMPARE(f.rec.notices.size(), 1);
+    QCOMPARE(f.Notices().size(), 1);
 }
 
 void TestMainWindow::trayClickStopsBusy() {
@@ -578,18 +684,18 @@ void TestMainWindow::childClosedDestroysPopupLater() {
     else
         QTest::mouseClick(popup->findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
     if (page.isEmpty()) {
-        QVERIFY(f.rec.browsers.empty());
+        QVERIFY(f.Browsers().empty());
     } else {
-        QCOMPARE(f.rec.browsers.size(), size_t(1));
-        QCOMPARE(f.rec.browsers[0].first, page);
-        QVERIFY(f.rec.browsers[0].second);  // a plain window
+        QCOMPARE(f.Browsers().size(), size_t(1));
+        QCOMPARE(f.Browsers()[0].first, page);
+        QVERIFY(f.Browsers()[0].second);  // a plain window
     }
     QVERIFY(popup);  // not at once: 100 ms later
     QTest::qWait(30);
     QVERIFY(popup);
     QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 2000);
     QVERIFY(f.main->Alerts()->SlotWindow(0) == nullptr);
-    QVERIFY(!f.main->FirstAlertPending());
+    QVERIFY(!f.main->State().firstAlertPending);
 }
 
 void TestMainWindow::companionPrograms() {
@@ -611,14 +717,17 @@ void TestMainWindow::companionPrograms() {
                         "addressDownloadPage=http://dl.test/address.html\r\n"}});
     // Installed: the entry's command starts, with its arguments, no shell of ours.
     QTest::mouseClick(f.Find<QToolButton>("BtnBank"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
-    QVERIFY(f.rec.notices.isEmpty());
+    QCOMPARE(f.desktop.Requests().size(), size_t(1));
+    QCOMPARE(f.desktop.Requests()[0].kind, DesktopRecorder::Request::Program);
+    QCOMPARE(f.desktop.Requests()[0].target, QStringLiteral("/usr/bin/touch"));
+    QCOMPARE(f.desktop.Requests()[0].arguments, QStringList{marker});
+    QVERIFY(f.Notices().isEmpty());
     // Not installed: the recommendation, then the download page.
     QTest::mouseClick(f.Find<QToolButton>("BtnAddress"), Qt::LeftButton);
-    QCOMPARE(f.rec.notices.size(), 1);
-    QCOMPARE(f.rec.notices[0], QString::fromStdString(ToUtf8(Install().address.notice)));
-    QCOMPARE(f.rec.browsers.size(), size_t(1));
-    QCOMPARE(f.rec.browsers[0].first, QStringLiteral("http://dl.test/address.html"));
+    QCOMPARE(f.Notices().size(), 1);
+    QCOMPARE(f.Notices()[0], QString::fromStdString(ToUtf8(Install().address.notice)));
+    QCOMPARE(f.Browsers().size(), size_t(1));
+    QCOMPARE(f.Browsers()[0].first, QStringLiteral("http://dl.test/address.html"));
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
 }
