@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kMsPerDay = 86400000;
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -35,7 +35,8 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
+// A constant, so dates made during static initialisation in other files are right too.
+constexpr int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
 
 // A serial is split as the program's date type does: the whole days by truncation and
 // the time as the absolute fraction, so -1.25 is 1899-12-29 06:00.
