@@ -79,15 +79,10 @@ void LoadSettings() {
     s.songList = ReadFrom(ini, setting::kSongList);
 }
 
-std::string ReadSetting(std::string_view section, std::string_view key, SettingKind kind,
-                        std::string_view def) {
-    return ReadFrom(SettingsFile(), section, key, kind, def);
-}
-
-bool WriteSetting(std::string_view section, std::string_view key, SettingKind kind,
-                  std::string_view value) {
+bool WriteSetting(const SettingKey& setting, std::string_view value) {
     IniFile ini = SettingsFile();
-    switch (kind) {
+    const std::string_view section = setting.section, key = setting.key;
+    switch (setting.kind) {
         case SettingKind::Text:
         case SettingKind::Integer:  // as typed: a bad value reads back as the default
             return ini.WriteString(section, key, value);
@@ -111,10 +106,6 @@ int ReadIntSetting(const SettingKey& key) {
 
 bool ReadBoolSetting(const SettingKey& key) {
     return IntFrom(key, ReadSetting(key)) != 0;
-}
-
-bool WriteSetting(const SettingKey& key, std::string_view value) {
-    return WriteSetting(key.section, key.key, key.kind, value);
 }
 
 bool WriteIntSetting(const SettingKey& key, int value) {

@@ -99,12 +99,6 @@ bool WriteSetting(const SettingKey& key, std::string_view value);
 bool WriteIntSetting(const SettingKey& key, int value);
 bool WriteBoolSetting(const SettingKey& key, bool value);
 
-// By section and key names; kept for the callers that have not moved to SettingKey.
-std::string ReadSetting(std::string_view section, std::string_view key, SettingKind kind,
-                        std::string_view def = {});
-bool WriteSetting(std::string_view section, std::string_view key, SettingKind kind,
-                  std::string_view value);
-
 // The calculator fields and chooser index the main window hands over at exit.
 struct ExitValues {
     std::string buyPrice, count, buyFeeRate, buyFeeBase, sellFeeRate, taxRate;

@@ -183,7 +183,7 @@ bool SaveTradeStore(const TradeStore& store, std::string_view refreshPeriodText)
     for (const auto& r : store.tradeBook) rows.push_back(TradeLine(*r));
     bool ok = WriteProtectedLines(StockFilePath(), stocks);
     ok = WriteProtectedLines(TradeFilePath(), rows) && ok;
-    ok = WriteSetting("Environment", "RefreshPeriod", SettingKind::Text, refreshPeriodText) && ok;
+    ok = WriteSetting(setting::kRefreshPeriod, refreshPeriodText) && ok;
     return ok;
 }
 

@@ -144,8 +144,7 @@ void TFrmHi::LayoutText(const QString& text, bool closesByItself, bool chooser,
         cbSite_->clear();
         cbSite_->addItems(brokers);
         // MoveIndex remembers the firm last chosen here; -1 follows the main window.
-        int index = ParseInt32(ReadSetting("Environment", "MoveIndex", SettingKind::Integer, "-1"))
-                        .value_or(-1);
+        int index = ReadIntSetting(setting::kMoveIndex);
         cbSite_->setCurrentIndex(index == -1 ? brokerIndex : index);
         cbSite_->show();
         RepaintTitle();
@@ -261,7 +260,7 @@ void TFrmHi::Confirm() {
     if (finished_) return;
     if (ChooserShown()) {
         int index = cbSite_->currentIndex();
-        WriteSetting("Environment", "MoveIndex", SettingKind::Integer, std::to_string(index));
+        WriteIntSetting(setting::kMoveIndex, index);
         if (brokerOpener_ && index >= 0) brokerOpener_(index);
     }
     confirmed_ = true;

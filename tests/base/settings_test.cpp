@@ -45,8 +45,8 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
     EXPECT_TRUE(Settings().autoPlay);
     EXPECT_EQ(Settings().songIndex, 0);
     EXPECT_EQ(Settings().songList, "");
-    EXPECT_EQ(ReadSetting("Environment", "AgentIndex", SettingKind::Integer, "12"), "12");
-    EXPECT_EQ(ReadSetting("Environment", "SimplePos", SettingKind::Text, "-1|-1"), "-1|-1");
+    EXPECT_EQ(ReadSetting(setting::kAgentIndex), "12");
+    EXPECT_EQ(ReadSetting(setting::kSimplePos), "-1|-1");
     EXPECT_FALSE(FileExists(tmp / "mervok.ini")) << "reading never creates the file";
 }
 
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, ExitWritesInOrderAndReadsBack) {
     EXPECT_FALSE(Settings().soundOn);
     EXPECT_EQ(Settings().songIndex, 2);
     // The sell fee rate field reads SellFeeBase.
-    EXPECT_EQ(ReadSetting("Environment", "SellFeeBase", SettingKind::Text, "0.015"), "0.1");
+    EXPECT_EQ(ReadSetting(setting::kSellFeeBase), "0.1");
 
     // Emptied fields keep what was stored; the rest is replaced in place.
     ExitValues empty;
@@ -114,22 +114,22 @@ TEST_F(SettingsTest, ExitWritesInOrderAndReadsBack) {
 }
 
 TEST_F(SettingsTest, ReadAndWriteByKind) {
-    ASSERT_TRUE(WriteSetting("Login", "PushId", SettingKind::Protected, K(u8"아이디")));
-    EXPECT_EQ(ReadSetting("Login", "PushId", SettingKind::Protected), K(u8"아이디"));
-    EXPECT_EQ(ReadSetting("Login", "CellPhone", SettingKind::Protected), "");
+    ASSERT_TRUE(WriteSetting(setting::kPushId, K(u8"아이디")));
+    EXPECT_EQ(ReadSetting(setting::kPushId), K(u8"아이디"));
+    EXPECT_EQ(ReadSetting(setting::kCellPhone), "");
 
-    ASSERT_TRUE(WriteSetting("Environment", "RefreshPeriod", SettingKind::Integer, "abc"));
-    EXPECT_EQ(ReadSetting("Environment", "RefreshPeriod", SettingKind::Integer, "1"), "1");
-    ASSERT_TRUE(WriteSetting("Environment", "RefreshPeriod", SettingKind::Integer, "7"));
-    EXPECT_EQ(ReadSetting("environment", "refreshperiod", SettingKind::Integer, "1"), "7");
+    ASSERT_TRUE(WriteSetting(setting::kRefreshPeriod, "abc"));
+    EXPECT_EQ(ReadSetting(setting::kRefreshPeriod), "1");
+    ASSERT_TRUE(WriteSetting(setting::kRefreshPeriod, "7"));
+    EXPECT_EQ(SettingsFile().ReadString("environment", "refreshperiod"), "7");
 
-    ASSERT_TRUE(WriteSetting("Environment", "bSound", SettingKind::Boolean, "true"));
-    EXPECT_EQ(ReadSetting("Environment", "bSound", SettingKind::Boolean, "0"), "1");
-    ASSERT_TRUE(WriteSetting("Environment", "bSound", SettingKind::Boolean, "0"));
-    EXPECT_EQ(ReadSetting("Environment", "bSound", SettingKind::Boolean, "1"), "0");
+    ASSERT_TRUE(WriteSetting(setting::kSound, "true"));
+    EXPECT_EQ(ReadSetting(setting::kSound), "1");
+    ASSERT_TRUE(WriteSetting(setting::kSound, "0"));
+    EXPECT_EQ(ReadSetting(setting::kSound), "0");
 
-    ASSERT_TRUE(WriteSetting("Environment", "SimplePos", SettingKind::Text, "10|20"));
-    EXPECT_EQ(ReadSetting("Environment", "SimplePos", SettingKind::Text, "-1|-1"), "10|20");
+    ASSERT_TRUE(WriteSetting(setting::kSimplePos, "10|20"));
+    EXPECT_EQ(ReadSetting(setting::kSimplePos), "10|20");
     IniFile ini = SettingsFile();
     EXPECT_EQ(ini.ReadString("Environment", "bSound"), "0") << "booleans stored as 1/0";
 }
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, DeclaredKeysWithTheirDefaults) {
 
     // Typed writes land where the string form reads them, and back.
     ASSERT_TRUE(WriteIntSetting(setting::kMoveIndex, 4));
-    EXPECT_EQ(ReadSetting("Environment", "MoveIndex", SettingKind::Integer, "-1"), "4");
+    EXPECT_EQ(ReadSetting(setting::kMoveIndex), "4");
     ASSERT_TRUE(WriteBoolSetting(setting::kSound, false));
     EXPECT_FALSE(ReadBoolSetting(setting::kSound));
     ASSERT_TRUE(WriteSetting(setting::kPushId, "user"));

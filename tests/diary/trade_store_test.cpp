@@ -106,7 +106,7 @@ TEST_F(TradeStoreTest, SaveWritesCurrentLayoutProtectedAndOnlyWhenChanged) {
                                                "tr00007=035720|45300|71000|52000|3|2|1|80000",
                                                "tr00008=000660|45327.5|0|1000|5|2|0|0",
                                            }));
-    EXPECT_EQ(ReadSetting("Environment", "RefreshPeriod", SettingKind::Text), "5");
+    EXPECT_EQ(ReadSetting(setting::kRefreshPeriod), "5");
 
     // Reading back gives the same book; saving it again leaves both files alone.
     ino_t stockFile = Inode(StockFilePath()), tradeFile = Inode(TradeFilePath());

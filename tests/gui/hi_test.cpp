@@ -93,7 +93,7 @@ private slots:
         host_ = FakeBrokers();
         targetHit_ = false;
         Settings().soundOn = true;
-        WriteSetting("Environment", "MoveIndex", SettingKind::Integer, "-1");
+        WriteSetting(setting::kMoveIndex, "-1");
         center_ = new AlertCenter(nullptr, &host_, &targetHit_);
     }
 
@@ -252,7 +252,7 @@ private slots:
         cb->setCurrentIndex(2);
         QTest::keyClick(&elsewhere, Qt::Key_Return);
         QCOMPARE(host_.opened, QList<int>{2});
-        QCOMPARE(ReadSetting("Environment", "MoveIndex", SettingKind::Integer, "-1"), "2");
+        QCOMPARE(ReadSetting(setting::kMoveIndex), "2");
         QCOMPARE(closed.count(), 1);
         QCOMPARE(closed.at(0).at(0).toInt(), 0);
         QCOMPARE(closed.at(0).at(1).toInt(), 5);
