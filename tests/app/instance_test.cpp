@@ -1,8 +1,13 @@
 // The real program started twice on one program folder, and without a display.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "app/single_instance.h"
+#include "app/startup.h"
 
 class TestInstance : public QObject {
     Q_OBJECT
@@ -12,6 +17,8 @@ private slots:
     void crashedCopyDoesNotBlock();
     void foldersDoNotMeet();
     void noDisplaySaysSo();
+    void refusedStartsSaySo_data();
+    void refusedStartsSaySo();
 };
 
 namespace {
@@ -103,6 +110,43 @@ void TestInstance::noDisplaySaysSo() {
     QByteArray err = p.readAllStandardError();
     QVERIFY2(err.contains("xvfb-run -a scripts/run"), err.constData());
     QCOMPARE(err.count('\n'), 1);  // one sentence
+}
+
+void TestInstance::refusedStartsSaySo_data() {
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("exitCode");
+    // A folder where the instance lock goes: it cannot be opened, even by root.
+    QTest::newRow("no instance lock") << "lock" << 1;
+    // --home naming a file: no folder to run in, even for root.
+    QTest::newRow("home is a file") << "home" << 2;
+}
+
+void TestInstance::refusedStartsSaySo() {
+    QFETCH(QString, why);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment env = Env();
+    QString home = dir.filePath("home");
+    QString lock;
+    if (why == "lock") {
+        QVERIFY(QDir().mkpath(home));
+        lock =
+            tolvan::SingleInstance::SocketPath(tolvan::InstanceName(home.toStdString())) + ".lock";
+        QVERIFY(QDir().mkpath(lock));
+    } else {
+        home = file.fileName();
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TOLVAN_BIN), {"--home", home});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY(!p.readAllStandardOutput().contains("shown"));
+    QVERIFY(!p.readAllStandardError().isEmpty());
+    if (!lock.isEmpty()) QDir().rmdir(lock);
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
