@@ -1,6 +1,7 @@
 // help: every command with its usage and a one-line description.
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "cli/commands.h"
 
@@ -14,12 +15,17 @@ int RunHelp(Context& ctx) {
     for (const auto& c : Commands()) sorted.push_back(&c);
     std::sort(sorted.begin(), sorted.end(),
               [](const Command* a, const Command* b) { return a->name < b->name; });
-    std::size_t width = 0;
-    for (const Command* c : sorted) width = std::max(width, c->usage.size());
+    // Usages longer than the column put their description on the next line.
+    constexpr std::size_t kColumn = 40;
     ctx.out << "usage: tolvan-cli [--home DIR] COMMAND ARGS...\n\ncommands:\n";
-    for (const Command* c : sorted)
-        ctx.out << "  " << c->usage << std::string(width - c->usage.size() + 2, ' ')
-                << c->description << "\n";
+    for (const Command* c : sorted) {
+        ctx.out << "  " << c->usage;
+        if (c->usage.size() + 2 > kColumn)
+            ctx.out << "\n" << std::string(kColumn + 2, ' ');
+        else
+            ctx.out << std::string(kColumn - c->usage.size(), ' ');
+        ctx.out << c->description << "\n";
+    }
     return 0;
 }
 
