@@ -17,64 +17,22 @@
 #include <string>
 #include <thread>
 
+#include "endless_server.h"
+
 namespace {
 
 constexpr std::size_t kReplyBytes = std::size_t(1) << 30;
 
-// One connection: a 200 reply of kReplyBytes, sent until the client hangs up.
-class HugeReplyServer {
-public:
-    explicit HugeReplyServer(bool declareLength) : declare_(declareLength) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~HugeReplyServer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        ::close(fd_);
-    }
-    std::string Host() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::size_t Sent() const { return sent_; }
-
-private:
-    void Serve() {
-        int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) return;
-        char request[4096];
-        (void)::recv(c, request, sizeof request, 0);
-        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
-        if (declare_) head += "Content-Length: " + std::to_string(kReplyBytes) + "\r\n";
-        head += "\r\n";
-        ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-        // Lines of the directory's form, so an uncapped client has real work to do.
-        std::string chunk;
-        while (chunk.size() < 65536) chunk += "005930=0|Samsung Electronics\r\n";
-        while (sent_ < kReplyBytes) {
-            std::size_t n = std::min(chunk.size(), kReplyBytes - sent_);
-            ssize_t w = ::send(c, chunk.data(), n, MSG_NOSIGNAL);
-            if (w <= 0) break;
-            sent_ += static_cast<std::size_t>(w);
-        }
-        ::close(c);
-    }
-    bool declare_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<std::size_t> sent_{0};
-    std::thread thread_;
-};
+// Lines of the directory's form, so an uncapped client has real work to do.
+std::string DirectoryChunk() {
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += "005930=0|Samsung Electronics\r\n";
+    return chunk;
+}
 
 void RunCodes(benchmark::State& state, bool declareLength, long long maxBytes) {
     for (auto _ : state) {
-        HugeReplyServer server(declareLength);
+        tolvan::test::EndlessServer server(kReplyBytes, declareLength, DirectoryChunk());
         std::string home =
             (std::filesystem::temp_directory_path() / "tolvan-bench-XXXXXX").string();
         if (!::mkdtemp(home.data())) {

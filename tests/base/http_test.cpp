@@ -14,6 +14,7 @@
 #include "base/http.h"
 #include "base/install.h"
 #include "base/text.h"
+#include "endless_server.h"
 #include "sandbox_server.h"
 
 namespace tolvan {
@@ -150,54 +151,6 @@ TEST_F(HttpTest, FetchLines) {
     }
 }
 
-// Answers every connection with a body of unknown length that goes on until the client
-// hangs up (or `limit` bytes), counting what it managed to send.
-class EndlessServer {
-public:
-    explicit EndlessServer(std::size_t limit) : limit_(limit) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~EndlessServer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
-        ::close(fd_);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big"; }
-    std::size_t Sent() const { return sent_; }
-
-private:
-    void Serve() {
-        int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) return;
-        char request[4096];
-        (void)::recv(c, request, sizeof request, 0);
-        const std::string head =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
-        ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-        const std::string chunk(65536, 'x');
-        while (sent_ < limit_) {
-            ssize_t n = ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent_ += static_cast<std::size_t>(n);
-        }
-        ::close(c);
-    }
-    int fd_ = -1;
-    int port_ = 0;
-    std::size_t limit_;
-    std::atomic<std::size_t> sent_{0};
-    std::thread thread_;
-};
-
 TEST_F(HttpTest, RepliesPastTheCapFail) {
     InstallConfig c = Install();
     c.httpMaxBytes = 1000;
@@ -220,7 +173,7 @@ TEST_F(HttpTest, RepliesPastTheCapFail) {
     c.httpMaxBytes = 1 << 20;
     SetInstall(c);
     const std::size_t endless = std::size_t(2) << 30;
-    EndlessServer big(endless);
+    test::EndlessServer big(endless, false);
     HttpResult r = HttpGet(big.Url());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.body, "");
