@@ -441,7 +441,7 @@ void TFrmMain::ExitProgram() {
 void TFrmMain::ExitProcedure() {
     if (state_.exiting) return;
     state_.exiting = true;
-    polling_->StopAtExit();
+    const bool viewSaved = polling_->StopAtExit();
     tmrApp_.stop();
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
@@ -457,7 +457,8 @@ void TFrmMain::ExitProcedure() {
     ExitValues values;
     calc_->FillExitValues(values);
     values.songIndex = Settings().songIndex;
-    if (!WriteSettingsAtExit(values)) WarnBox(this, Q(u8"설정을 저장하지 못했습니다."));
+    if (!WriteSettingsAtExit(values) || !viewSaved)
+        WarnBox(this, Q(u8"설정을 저장하지 못했습니다."));
     state_.brokerList.clear();
     calc_->ReleaseFeeList();
     tray_->Hide();

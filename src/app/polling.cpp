@@ -121,7 +121,12 @@ void PollingController::SimpleViewClosed(bool detail) {
     if (!detail && state_.simpleViewMode) SetAutoRefresh(true);
     QPointer<TFrmView> closed = view_;
     view_ = nullptr;
-    QTimer::singleShot(100, this, [closed] { delete closed.data(); });
+    QTimer::singleShot(100, this, [this, closed] {
+        if (!closed) return;
+        const bool saved = closed->WriteSettings();
+        delete closed.data();
+        if (!saved) WarnBox(window_, Q(u8"설정을 저장하지 못했습니다."));
+    });
 }
 
 void PollingController::AskForAccount() {
@@ -224,13 +229,18 @@ void PollingController::EndPollPass() {
     if (Account().pushOn && Account().serviceId.empty()) AskForAccount();
 }
 
-void PollingController::StopAtExit() {
+bool PollingController::StopAtExit() {
     tmrNotify_.stop();
     if (worker_) {
         worker_->Cancel();
         worker_ = nullptr;
     }
-    delete view_.data();
+    bool saved = true;
+    if (view_) {
+        saved = view_->WriteSettings();
+        delete view_.data();
+    }
+    return saved;
 }
 
 }  // namespace tolvan

@@ -54,7 +54,8 @@ public:
     void AskForAccount();
 
     // At exit: the worker is held for good, the timers stop, the view is destroyed.
-    void StopAtExit();
+    // False when the view's settings could not be written.
+    bool StopAtExit();
 
     bool PassRunning() const { return worker_ != nullptr; }
     QTimer* TmrNotify() { return &tmrNotify_; }

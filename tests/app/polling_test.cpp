@@ -1,6 +1,7 @@
 // Poll passes, target alerts, the clock tick's reminders and due alarms, wired into the
 // real main window against the stand-in service.
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -91,6 +92,7 @@ private slots:
     void reminderFiresOnceAfterAlarms();
     void dueAlarmWithPlaceAndPhone();
     void simpleViewClosedAndFallBack();
+    void viewSettingsNotWrittenAreReported();
 
 private:
     SettableClock clock_{0};
@@ -361,6 +363,21 @@ void TestPolling::simpleViewClosedAndFallBack() {
     QVERIFY(f.main->Polling()->SimpleView());
     QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
     QVERIFY(ended.wait(10000));
+}
+
+void TestPolling::viewSettingsNotWrittenAreReported() {
+    AppFixture f;
+    // A folder where the settings file belongs: no write can succeed, also for root.
+    QVERIFY(QDir().mkpath(QString::fromStdString(Settings().settingsPath)));
+    QPointer<TFrmView> view = f.main->Polling()->EnsureSimpleView();
+    view->CloseButton()->click();
+    QTRY_VERIFY(view.isNull());
+    QCOMPARE(f.Warnings(), QStringList{U(u8"설정을 저장하지 못했습니다.")});
+
+    // At exit the one box of the settings file covers the view's keys as well.
+    f.main->Polling()->EnsureSimpleView();
+    QVERIFY(!f.main->Polling()->StopAtExit());
+    QVERIFY(!f.main->Polling()->SimpleView());
 }
 
 QTEST_MAIN(TestPolling)

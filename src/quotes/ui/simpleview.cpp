@@ -161,14 +161,16 @@ TFrmView::TFrmView(const TradeView* view, QList<QAction*> menuActions)
 }
 
 TFrmView::~TFrmView() {
-    WriteSettings();
+    if (!settingsWritten_) WriteSettings();
 }
 
-void TFrmView::WriteSettings() {
-    WriteIntSetting(setting::kSimpleW, width());
-    WriteIntSetting(setting::kSimpleH, height());
-    WriteIntSetting(setting::kSimpleGrade, slider_->value());
-    WriteSetting(setting::kSimplePos, std::to_string(x()) + "|" + std::to_string(y()));
+bool TFrmView::WriteSettings() {
+    settingsWritten_ = true;
+    bool ok = WriteIntSetting(setting::kSimpleW, width());
+    ok = WriteIntSetting(setting::kSimpleH, height()) && ok;
+    ok = WriteIntSetting(setting::kSimpleGrade, slider_->value()) && ok;
+    ok = WriteSetting(setting::kSimplePos, std::to_string(x()) + "|" + std::to_string(y())) && ok;
+    return ok;
 }
 
 int TFrmView::Opacity() const {

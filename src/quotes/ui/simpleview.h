@@ -47,6 +47,9 @@ public:
     void SetOpacity(int grade);
     // The trade view row of a line; -1 when none.
     int RowOfLine(int line) const;
+    // Size, place and opacity into the settings file; false when it could not be written
+    // (the owner tells the user). Done at destruction when the owner has not done it.
+    bool WriteSettings();
 
 signals:
     // Closed by "닫기" (false) or "상세보기(&V)" (true); the owner destroys the view later.
@@ -71,7 +74,6 @@ private:
     void CloseView(bool detail);
     void OpenMenu();
     void OpenLinkMenu(const QPoint& globalPos, int line);
-    void WriteSettings();
     void Arrange();
 
     const TradeView* view_;
@@ -88,6 +90,7 @@ private:
     bool detailAvailable_ = false;
     bool locked_ = false;
     bool closing_ = false;
+    bool settingsWritten_ = false;
     int clickedRow_ = -1;
 };
 
