@@ -47,6 +47,8 @@ TFrmLogin::TFrmLogin(QWidget* owner)
     EdId->setMaxLength(80);
     EdPasswd = new QLineEdit(GbMesora);
     EdPasswd->setEchoMode(QLineEdit::Password);
+    // "*" for each character, whatever the style's own mask.
+    EdPasswd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     EdMobile = new TPhoneEdit(GbMesora);
     addRow(0, "LblId", Q(u8"Mesora 아이디:"), EdId, "EdId");
     addRow(1, "LblPasswd", Q(u8"메시지 비밀번호:"), EdPasswd, "EdPasswd");

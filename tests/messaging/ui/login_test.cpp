@@ -49,6 +49,7 @@ void TestLogin::okRuleAndConfirm() {
     auto* mobile = dialog.findChild<QLineEdit*>("EdMobile");
     QCOMPARE(dialog.findChild<QLineEdit*>("EdId")->text(), QStringLiteral("tolvan"));
     QCOMPARE(dialog.findChild<QLineEdit*>("EdPasswd")->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.findChild<QLineEdit*>("EdPasswd")->displayText(), QString(6, '*'));
     QVERIFY(mobile->text().isEmpty());  // typed again every time
     QVERIFY(!ok->isEnabled());
     QTest::keyClick(mobile, '0');
