@@ -99,7 +99,10 @@ void TrayIdleMinute(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &before);
         QElapsedTimer t;
         t.start();
-        MaxUiDelayMs([&] { return t.elapsed() >= 60000; });
+        // A plain event loop: a probe timer of its own would cost more than the tick.
+        QEventLoop loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
         getrusage(RUSAGE_SELF, &after);
         auto cpu = [](const rusage& r) {
             return r.ru_utime.tv_sec + r.ru_stime.tv_sec +
