@@ -1,6 +1,7 @@
 #include "schedule/schedule_store.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -13,6 +14,15 @@
 namespace tolvan {
 
 namespace {
+
+// Serials of 1 January 1 and of the day after 31 December 9999: a number outside them
+// names no date, and working with it as one would overflow.
+constexpr double kFirstSerial = -693593;
+constexpr double kPastLastSerial = 2958466;
+
+bool IsDateSerial(const std::optional<double>& v) {
+    return v && *v >= kFirstSerial && *v < kPastLastSerial;
+}
 
 // The id field of a stored line: the text before its first "|".
 std::string IdField(const std::string& line) {
@@ -79,7 +89,9 @@ bool ParseScheduleLine(const std::string& line, ScheduleEntry& entry) {
     e.title = CutBytes(next(), 80);
     e.place = CutBytes(next(), 80);
     e.memo = CutBytes(next(), 255);
-    if (!created || !start || !end || !days || !category || !recurrence) return false;
+    if (!IsDateSerial(created) || !IsDateSerial(start) || !IsDateSerial(end) || !days ||
+        !category || !recurrence)
+        return false;
     e.created = *created;
     e.start = *start;
     e.end = *end;

@@ -1,5 +1,6 @@
 #include "schedule/year_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -144,14 +145,18 @@ YearMarks ComputeYearMarks(const ScheduleStore& store, int year) {
         if (!IsValidDate(year, m, d)) continue;
         double first = EncodeDate(year, m, d);
         if (h.lunar && h.days > 1) first -= 1;
-        // A solar holiday of several days runs from its own date.
-        for (int k = 0; k < std::max(h.days, 1); ++k) b.SetHoliday(first + k, h.id);
+        // A solar holiday of several days runs from its own date; no more than a year of
+        // it is walked, whatever the downloaded list says.
+        for (int k = 0; k < std::clamp(h.days, 1, 366); ++k) b.SetHoliday(first + k, h.id);
     }
 
     for (const auto& e : store.entries) {
+        // Only the days that can reach this year are walked: a damaged day count in the
+        // file must not keep the build going for billions of days.
+        const int span = std::min(e.days, 2 * 366);
         // The days of last year's span that run into this year.
         if (auto prev = SpanStart(e, year - 1))
-            for (int k = 0; k <= e.days; ++k) b.Mark(*prev + k, e);
+            for (int k = 0; k <= span; ++k) b.Mark(*prev + k, e);
 
         auto date = EntryDate(e, year);
         if (!date) continue;
@@ -160,7 +165,7 @@ YearMarks ComputeYearMarks(const ScheduleStore& store, int year) {
         if (e.recurrence == 0 && DateOf(e.start) != D) continue;
         // `days` counts the days after the first, so the span ends on the end date.
         if (e.days > 0)
-            for (int k = 0; k <= e.days; ++k) b.Mark(D + k, e);
+            for (int k = 0; k <= span; ++k) b.Mark(D + k, e);
         if (e.lunar || e.recurrence <= 10) {
             b.Mark(D, e);
             continue;
@@ -285,11 +290,11 @@ int NextWorkingDay(const ScheduleStore& store, const MarkLines& lines, int year,
     return NextWorkingDay(DayOffIds(store), lines, year, day);
 }
 
-bool BuildYearCache(const ScheduleStore& store, int year) {
-    const YearMarks marks = ComputeYearMarks(store, year);
+namespace {
+
+MarkLines MovePaymentDays(const ScheduleStore& store, int year, const YearMarks& marks) {
     MarkLines lines = ToLines(marks.all);
     const MarkLines payments = ToLines(marks.payments);
-    WritePayments(year, payments);
     const auto dayOff = DayOffIds(store);
 
     if (year > 1) {
@@ -313,8 +318,22 @@ bool BuildYearCache(const ScheduleStore& store, int year) {
         AddIds(lines, to, p.marks);
     }
     std::erase_if(lines, [](const MarkLine& l) { return l.marks.empty(); });
+    return lines;
+}
 
-    return WriteIfChanged(YearCachePath(year), lines);
+}  // namespace
+
+MarkLines ComputeYearCache(const ScheduleStore& store, int year) {
+    return MovePaymentDays(store, year, ComputeYearMarks(store, year));
+}
+
+bool BuildYearCache(const ScheduleStore& store, int year, MarkLines* out) {
+    const YearMarks marks = ComputeYearMarks(store, year);
+    WritePayments(year, ToLines(marks.payments));
+    MarkLines lines = MovePaymentDays(store, year, marks);
+    const bool ok = WriteIfChanged(YearCachePath(year), lines);
+    if (out) *out = std::move(lines);
+    return ok;
 }
 
 void ClearYearCaches() {
@@ -357,8 +376,12 @@ std::string YearCacheReader::MarksOf(double date) {
     const DateParts d = DecodeDateTime(date);
     if (d.year != year_) {
         lines_.clear();
-        if (!FileExists(YearCachePath(d.year))) BuildYearCache(store_, d.year);
-        ReadMarkLines(YearCachePath(d.year), lines_);
+        // A cache that cannot be written or read (a full or read-only folder, something
+        // else in its place) is worked out here instead, so the days keep their marks.
+        if (!FileExists(YearCachePath(d.year)))
+            BuildYearCache(store_, d.year, &lines_);
+        else if (!ReadMarkLines(YearCachePath(d.year), lines_))
+            lines_ = ComputeYearCache(store_, d.year);
         year_ = d.year;
     }
     const MarkLine* line = FindLine(lines_, DayOfYear(date));

@@ -29,8 +29,11 @@ bool ReadMarkLines(const std::string& path, MarkLines& lines);
 bool BuildYearMarks(const ScheduleStore& store, int year);
 // BuildYearMarks plus the payment-day moves, those carried over from December of the
 // year before included; leaves the final "Y.tmp". The previous year's files are not
-// touched: its marks are worked out in memory.
-bool BuildYearCache(const ScheduleStore& store, int year);
+// touched: its marks are worked out in memory. `out` receives the lines, also when the
+// write failed.
+bool BuildYearCache(const ScheduleStore& store, int year, MarkLines* out = nullptr);
+// The lines BuildYearCache writes, without touching any file.
+MarkLines ComputeYearCache(const ScheduleStore& store, int year);
 // The first working day at or after `day` of `year`, judged on that year's lines; may lie
 // past the end of the year.
 int NextWorkingDay(const ScheduleStore& store, const MarkLines& lines, int year, int day);

@@ -68,7 +68,10 @@ TEST(ScheduleStore, LineFormatRoundTripAndCleaning) {
 TEST(ScheduleStore, LoadSkipsLinesWhoseNumbersDoNotParse) {
     test::TempHome home;
     ASSERT_TRUE(WriteLines(ScheduleFilePath(), {"sc00001|41426|41708|41708|0|0|0|0|0|0|first||",
-                                                "sc00002|x|41708|41708|0|0|0|0|0|0|broken||", "",
+                                                "sc00002|x|41708|41708|0|0|0|0|0|0|broken||",
+                                                // No date: working with it would overflow.
+                                                "sc00002|41426|1e300|1e300|0|0|0|0|0|0|far||",
+                                                "sc00002|41426|-1e9|-1e9|0|0|0|0|0|1|past||", "",
                                                 "sc00003|41426|41708|41708|1|0|0|0|2|1|last"}));
     ScheduleStore store;
     ASSERT_TRUE(LoadScheduleEntries(store));

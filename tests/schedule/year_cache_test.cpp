@@ -1,6 +1,10 @@
 // Year marks and caches: recurrences, holidays, lunar entries, payment-day moves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -153,6 +157,27 @@ TEST_F(YearCache, DamagedRecurrenceCodesMarkNothingAndEnd) {
     Add(EncodeDate(2013, 5, 1), 0, 340);
     ASSERT_TRUE(BuildYearCache(store_, 2013));
     EXPECT_EQ(Bytes(YearCachePath(2013)), "");
+}
+
+TEST_F(YearCache, HugeDayCountsStopAtTheYear) {
+    // Damaged counts in the file or the download must not keep the build walking.
+    store_.holidays = ParseHolidayLines({"ho00001=0|2000000000|12/30|X"});
+    Add(EncodeDate(2013, 12, 29), 0, 0, 2147483647);
+    ASSERT_TRUE(BuildYearCache(store_, 2013));
+    EXPECT_EQ(Bytes(YearCachePath(2013)),
+              "363=sc00001\r\n364=ho00001|sc00001\r\n365=ho00001|sc00001\r\n");
+}
+
+TEST_F(YearCache, CacheThatCannotBeWrittenIsWorkedOutInMemory) {
+    Load("recurrences.dat");
+    // Something else in the cache's place: it can be neither written nor read.
+    ASSERT_TRUE(std::filesystem::create_directory(YearCachePath(2014)));
+    EXPECT_FALSE(BuildYearCache(store_, 2014));
+    EXPECT_EQ(DayMarks(store_, EncodeDate(2014, 1, 31)), "sc00001|sc00003|sc00005");
+    // A cache that is there but cannot be read (a pipe) gives the same marks.
+    ASSERT_TRUE(std::filesystem::remove(YearCachePath(2014)));
+    ASSERT_EQ(::mkfifo(YearCachePath(2014).c_str(), 0600), 0);
+    EXPECT_EQ(DayMarks(store_, EncodeDate(2014, 12, 31)), "sc00001|sc00003|sc00006|sc00010");
 }
 
 }  // namespace

@@ -478,8 +478,9 @@ void TFrmSchedule::StartUp() {
 void TFrmSchedule::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // Adds and edits reach the file only here.
-    if (!SaveScheduleEntries(store_))
+    // Adds and edits reach the file only here; without one the file stays as it was,
+    // lines this program could not read included.
+    if (entriesChanged_ && !SaveScheduleEntries(store_))
         WarnBox(nullptr, Q(u8"일정을 저장하지 못했습니다."), Caption());
     store_.entries.clear();
     ClearYearCaches();
@@ -822,6 +823,7 @@ void TFrmSchedule::SyncAlarms(std::vector<ServerAlarm> alarms) {
 
 void TFrmSchedule::AfterEntryChange(const std::string& entryId,
                                     std::optional<double> lunarSolarDate) {
+    entriesChanged_ = true;
     RefreshAfterChange();
     const ScheduleEntry* e = FindScheduleEntry(store_, entryId);
     if (!e) return;

@@ -128,6 +128,7 @@ private:
     bool holidaysPending_ = false;
     bool syncRunning_ = false;
     bool shutDown_ = false;
+    bool entriesChanged_ = false;  // an add or edit not yet saved
     std::optional<std::vector<ServerAlarm>> pendingSync_;
     enum class ChooserMode { None, Years, Months } chooserMode_ = ChooserMode::None;
     int chooserFirst_ = 0;

@@ -56,6 +56,7 @@ private slots:
     void emptyMonthAndNoAnnouncement();
     void choosersKeepTheDayInsideTheMonth();
     void lunarEntryTellsItsSolarDay();
+    void exitWithoutChangesLeavesTheFileAlone();
 
 private:
     struct Window {
@@ -241,6 +242,23 @@ void TestSchedule::lunarEntryTellsItsSolarDay() {
     QVERIFY(home.Read("schedule/schedule.dat").empty());
     s.w.ShutDown();
     QVERIFY(home.Read("schedule/schedule.dat").find(K(u8"성묘   준비")) != std::string::npos);
+}
+
+void TestSchedule::exitWithoutChangesLeavesTheFileAlone() {
+    // A line the store cannot read and a number in another form than it writes.
+    std::vector<std::string> lines = DecemberEntries();
+    lines.push_back("sc00009|not a date|x");
+    lines.push_back("sc00010|41275.50|41640|41640|0|0|0|0|0|0|written elsewhere||");
+    ScheduleHome home(At(2013, 12, 31, 12), lines, ClosedPortUrl());
+    const std::string before = home.Read("schedule/schedule.dat");
+    {
+        RecordingAlerts alerts;
+        Window s(home, alerts);
+        QVERIFY(s.ok);
+        QCOMPARE(s.store.entries.size(), size_t(5));
+        s.w.ShutDown();
+    }
+    QCOMPARE(home.Read("schedule/schedule.dat"), before);
 }
 
 QTEST_MAIN(TestSchedule)
