@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/http.h"
+#include "base/install.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "gui/async.h"
@@ -21,16 +22,34 @@ double ServerClock::Now() const {
     return AppClock().Now() + offset_;
 }
 
+namespace {
+struct ClockAnswer {
+    bool answered = false;
+    double serial = 0;
+    double asked = 0;
+    double replied = 0;
+};
+}  // namespace
+
 void ServerClock::Refresh() {
     if (asking_) return;
     asking_ = true;
-    const double asked = AppClock().Now();
     RunRequest(
-        this, [] { return ServerNow(); },
-        [this, asked](double now) {
+        this,
+        [] {
+            ClockAnswer a;
+            a.asked = AppClock().Now();
+            a.answered = ParseServerClock(
+                PostForm(Install().serviceHost + "/program/whattime.php", {}, true), a.serial);
+            a.replied = AppClock().Now();
+            return a;
+        },
+        [this](ClockAnswer a) {
             asking_ = false;
-            offset_ = now - asked;
-            answered_ = true;
+            // Without an answer the local clock stands in: the time spent waiting for a
+            // stalled host is no offset.
+            offset_ = a.answered ? a.serial - (a.asked + a.replied) / 2 : 0;
+            answered_ = answered_ || a.answered;
         });
 }
 

@@ -17,7 +17,8 @@ struct ScheduleEntry;
 struct ScheduleStore;
 
 // The server's time: the local clock plus the offset of the latest answer (none until
-// one came). Refresh asks again unless a request is still out.
+// one came, nor after a request that got none). Refresh asks again unless a request is
+// still out.
 class ServerClock : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 // Poll passes, target alerts, the clock tick's reminders and due alarms, wired into the
 // real main window against the stand-in service.
+#include <cmath>
+
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include "app/polling.h"
 #include "base/clock.h"
 #include "base/datetime.h"
+#include "gui/async.h"
 #include "gui/hi.h"
 #include "quotes/ui/countthread.h"
 #include "quotes/ui/simpleview.h"
@@ -93,6 +96,7 @@ private slots:
     void dueAlarmWithPlaceAndPhone();
     void simpleViewClosedAndFallBack();
     void viewSettingsNotWrittenAreReported();
+    void serverClockWithoutAnswerIsTheLocalClock();
 
 private:
     SettableClock clock_{0};
@@ -378,6 +382,20 @@ void TestPolling::viewSettingsNotWrittenAreReported() {
     f.main->Polling()->EnsureSimpleView();
     QVERIFY(!f.main->Polling()->StopAtExit());
     QVERIFY(!f.main->Polling()->SimpleView());
+}
+
+void TestPolling::serverClockWithoutAnswerIsTheLocalClock() {
+    // The service fails only after a second: that second must not become an offset.
+    SetAppClock(nullptr);
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    sandbox.Set("/program/whattime.php", 500, "", 1000);
+    ServerClock clock;
+    clock.Refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(RequestsInFlight(), 0, 10000);
+    QTest::qWait(50);
+    QVERIFY(!clock.Answered());
+    QVERIFY(std::abs(clock.Now() - AppClock().Now()) * 86400 < 0.5);
 }
 
 QTEST_MAIN(TestPolling)
