@@ -305,7 +305,7 @@ TEST_F(SandboxTest, RequestsKeepPostBodiesByteForByte) {
         std::string target, contentType, body;
     } cases[] = {
         {"/message/sendmsg.php", "application/x-www-form-urlencoded",
-         "id=x%2520y&msg=%25ed%2595%259c+" + Cp949("한글") + "\"\\"},
+         "id=x%2520y&passwd=s3cret&msg=%25ed%2595%259c+" + Cp949("한글") + "\"\\"},
         {"/message/addmssg.php?x=%ED%95%9C", "application/octet-stream", allBytes},
     };
     for (const auto& c : cases) {
@@ -332,6 +332,8 @@ TEST_F(SandboxTest, RequestsKeepPostBodiesByteForByte) {
     auto page = Get("/_sandbox/");
     EXPECT_NE(page.body.find("/message/sendmsg.php"), std::string::npos);
     EXPECT_NE(page.body.find("한글"), std::string::npos) << "code page 949 bodies shown readably";
+    EXPECT_EQ(page.body.find("s3cret"), std::string::npos) << "passwords masked on the page";
+    EXPECT_NE(page.body.find("passwd=***"), std::string::npos);
 }
 
 TEST_F(SandboxTest, BrokerExchangeAndHomePages) {

@@ -62,8 +62,24 @@ std::string RequestsToJson(const std::vector<RecordedRequest>& items) {
 
 namespace {
 
+// The page is for a person looking over a shoulder: passwords in form bodies are masked
+// there (requests.json keeps every byte for the tests).
+std::string MaskPasswords(std::string body) {
+    for (const std::string field : {"passwd=", "password="}) {
+        for (std::size_t at = body.find(field); at != std::string::npos;
+             at = body.find(field, at + 1)) {
+            if (at > 0 && body[at - 1] != '&') continue;
+            std::size_t start = at + field.size();
+            std::size_t end = body.find('&', start);
+            body.replace(start, (end == std::string::npos ? body.size() : end) - start, "***");
+        }
+    }
+    return body;
+}
+
 // Bodies are bytes in whatever the sender used; show them readably when we can.
-std::string ReadableBody(const std::string& body) {
+std::string ReadableBody(const std::string& raw) {
+    const std::string body = MaskPasswords(raw);
     if (IsValidUtf8(body)) return HtmlEscape(body);
     if (auto utf8 = Cp949ToUtf8(body)) return HtmlEscape(*utf8) + " <i>(cp949)</i>";
     std::string hex;
