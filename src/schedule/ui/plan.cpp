@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -158,15 +159,25 @@ TFrmPlan::TFrmPlan(QWidget* owner, double date, ScheduleStore& store, ScheduleEn
     BtnTime->setGeometry(282, 92, 28, 24);
     BtnTime->setAutoDefault(false);
     BtnTime->setEnabled(false);
-    // The lunar month and day sit in the gaps of "음력:        월        일".
+    // The lunar month and day sit in the gaps of "음력:        월        일", measured in
+    // the label's font so that neither covers the words.
     EdLeapMon = new QLineEdit(this);
     EdLeapMon->setObjectName("EdLeapMon");
-    EdLeapMon->setGeometry(52, 92, 30, 22);
     EdLeapDay = new QLineEdit(this);
     EdLeapDay->setObjectName("EdLeapDay");
-    EdLeapDay->setGeometry(106, 92, 30, 22);
+    {
+        const QFontMetrics m(LblFinal->font());
+        const int gap = m.horizontalAdvance(QString(8, QChar(' ')));
+        const int monAt = LblFinal->x() + m.horizontalAdvance(Q(u8"음력:"));
+        const int dayAt = monAt + gap + m.horizontalAdvance(Q(u8"월"));
+        EdLeapMon->setGeometry(monAt + 1, 92, gap - 2, 22);
+        EdLeapDay->setGeometry(dayAt + 1, 92, gap - 2, 22);
+    }
     for (QLineEdit* e : {EdLeapMon, EdLeapDay}) {
         e->setMaxLength(2);
+        // Two digits fit the gap only without the frame's margins.
+        e->setFrame(false);
+        e->setAlignment(Qt::AlignCenter);
         e->hide();
     }
 
