@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -241,7 +242,18 @@ void TestPlan::lunarDayThatIsNoDateKeepsTheEditorOpen() {
     TFrmPlan p(nullptr, EncodeDate(2013, 5, 1), store, nullptr);
     p.findChild<QComboBox*>("CbDayType")->setCurrentIndex(1);
     p.CbDayTypeChange();
-    QCOMPARE(p.findChild<QLabel*>("LblFinal")->text(), U(u8"음력:        월        일"));
+    auto* label = p.findChild<QLabel*>("LblFinal");
+    QCOMPARE(label->text(), U(u8"음력:        월        일"));
+    // The two fields sit in the gaps: "월" and "일" stay readable.
+    const QFontMetrics m(label->font());
+    auto wordAt = [&](const QString& word) {
+        return label->x() + m.horizontalAdvance(label->text().left(label->text().indexOf(word)));
+    };
+    const QRect mon = p.findChild<QLineEdit*>("EdLeapMon")->geometry();
+    const QRect day = p.findChild<QLineEdit*>("EdLeapDay")->geometry();
+    QVERIFY(mon.right() < wordAt(U(u8"월")));
+    QVERIFY(day.left() >= wordAt(U(u8"월")) + m.horizontalAdvance(U(u8"월")));
+    QVERIFY(day.right() < wordAt(U(u8"일")));
     QVERIFY(!p.findChild<QCheckBox*>("ChkTime")->isEnabled());
     p.findChild<QLineEdit*>("EdLeapMon")->setText("02");
     p.findChild<QLineEdit*>("EdLeapDay")->setText("30");
