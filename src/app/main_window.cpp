@@ -101,8 +101,8 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     calc_->SetFeeList();
 
     state_.calcHistory = LoadCalcHistory();
-    if (!LoadTradeStore(state_.tradeStore))
-        qWarning("Tolvan: stock.dat or trade.dat could not be read; the book stays empty");
+    // An unreadable book is said at the second start-up step, once the window is up.
+    LoadTradeStore(state_.tradeStore);
 
     alerts_ = new AlertCenter(this, calc_, &state_.targetHit, this);
     alerts_->Clear();
@@ -368,6 +368,11 @@ void TFrmMain::SecondStartupStep() {
         return;
     }
     if (Account().pushOn && Account().serviceId.empty()) polling_->AskForAccount();
+    if (state_.tradeStore.unreadable) {
+        // Not "register your stocks": they are there, only unreadable.
+        WarnBox(this, Q(u8"종목 파일(stock.dat, trade.dat)을 읽지 못했습니다."));
+        return;
+    }
     NoticeBox(this, Q(u8"실시간 조회할 종목을 등록해주세요."));
     // The diary window opens here, as BtnDiary does, once it exists.
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 
 #include "base/cipher.h"
@@ -68,7 +69,9 @@ bool WriteProtectedLines(const std::string& path, const std::vector<std::string>
 // blank lines hold no record. False when the file exists but cannot be read.
 bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain) {
     plain.clear();
-    if (!FileExists(path)) return true;
+    // Only a missing file is an empty list; anything else there must read as a file.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return true;
     std::vector<std::string> lines;
     if (!ReadLines(path, lines)) return false;
     for (const auto& line : lines) {
@@ -155,8 +158,10 @@ bool LoadTradeStore(TradeStore& store) {
     store = TradeStore();
     std::vector<std::string> stockLines, tradeLines;
     if (!ReadProtectedLines(StockFilePath(), stockLines) ||
-        !ReadProtectedLines(TradeFilePath(), tradeLines))
+        !ReadProtectedLines(TradeFilePath(), tradeLines)) {
+        store.unreadable = true;
         return false;
+    }
     for (const auto& line : stockLines)
         store.watchList.push_back(std::make_unique<WatchStock>(ParseStockLine(line)));
     for (const auto& line : tradeLines) {
@@ -176,6 +181,7 @@ bool LoadTradeStore(TradeStore& store) {
 }
 
 bool SaveTradeStore(const TradeStore& store, std::string_view refreshPeriodText) {
+    if (store.unreadable) return false;
     std::vector<std::string> stocks, rows;
     stocks.reserve(store.watchList.size());
     for (const auto& s : store.watchList) stocks.push_back(StockLine(*s));

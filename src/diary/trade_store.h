@@ -49,6 +49,9 @@ struct TradeStore {
     WatchList watchList;
     TradeBook tradeBook;
     TradeView tradeView;
+    // A file exists but could not be read: the lists stay empty and are never saved over
+    // it, which would lose the whole book.
+    bool unreadable = false;
 
     TradeStore() = default;
     TradeStore(TradeStore&&) = default;
@@ -76,7 +79,8 @@ bool LoadTradeStore(TradeStore& store);
 
 // Writes both files (an empty list deletes its file; an unchanged file is not rewritten;
 // new files are owner-only), then "RefreshPeriod" of "Environment" as typed. False when
-// any of them could not be written.
+// any of them could not be written, and without writing anything for a store whose files
+// could not be read.
 bool SaveTradeStore(const TradeStore& store, std::string_view refreshPeriodText);
 
 WatchStock* FindWatchStock(const WatchList& list, std::string_view code);

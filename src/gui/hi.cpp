@@ -15,7 +15,9 @@
 
 #include "base/settings.h"
 #include "base/text.h"
+#include "gui/dialogs.h"
 #include "gui/painting.h"
+#include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/sound.h"
 
@@ -260,7 +262,8 @@ void TFrmHi::Confirm() {
     if (finished_) return;
     if (ChooserShown()) {
         int index = cbSite_->currentIndex();
-        WriteIntSetting(setting::kMoveIndex, index);
+        if (!WriteIntSetting(setting::kMoveIndex, index))
+            WarnBox(parentWidget(), Q(u8"설정을 저장하지 못했습니다."));
         if (brokerOpener_ && index >= 0) brokerOpener_(index);
     }
     confirmed_ = true;

@@ -40,6 +40,7 @@ private slots:
     void sessionEndExitsThenPowersOff();
     void onlyTheSessionsQuitPowersOff();
     void exitAsksTheOpenHistoryWindow();
+    void unreadableBookIsSaid();
     void hideToTrayAndRestore();
     void withoutTrayHidingMinimises();
     void draggedByItsBackground();
@@ -229,6 +230,19 @@ void TestMainWindow::sessionEndExitsThenPowersOff() {
     QCOMPARE(f.shutdown.calls, 1);
     QCOMPARE(f.quits, 1);
     QVERIFY(f.Lines("mervok.ini").contains("AgentIndex=12"));
+}
+
+void TestMainWindow::unreadableBookIsSaid() {
+    AppFixture f;
+    // Made after the window read the book: a folder where trade.dat goes, even for root.
+    f.main.reset();
+    QVERIFY(QDir(f.Path("")).mkdir(QStringLiteral("trade.dat")));
+    f.main = std::make_unique<TFrmMain>(&f.shutdown);
+    f.main->show();
+    QTRY_COMPARE_WITH_TIMEOUT(f.main->SecondStepRuns(), 1, 3000);
+    QVERIFY(f.main->State().tradeStore.unreadable);
+    QCOMPARE(f.Warnings(), QStringList{U(u8"종목 파일(stock.dat, trade.dat)을 읽지 못했습니다.")});
+    QVERIFY(!f.Notices().contains(U(u8"실시간 조회할 종목을 등록해주세요.")));
 }
 
 void TestMainWindow::exitAsksTheOpenHistoryWindow() {

@@ -130,6 +130,24 @@ TEST_F(TradeStoreTest, NewFilesAreOwnerOnly) {
     }
 }
 
+TEST_F(TradeStoreTest, AnUnreadableBookIsNeverSavedOverIt) {
+    CopyFixtures();
+    // trade.dat stands in as a FIFO: unreadable, and reading it must not block.
+    std::filesystem::remove(TradeFilePath());
+    ASSERT_EQ(::mkfifo(TradeFilePath().c_str(), 0600), 0);
+    std::string stockBefore;
+    ASSERT_TRUE(ReadFileBytes(StockFilePath(), stockBefore));
+    TradeStore store;
+    EXPECT_FALSE(LoadTradeStore(store));
+    EXPECT_TRUE(store.unreadable);
+    EXPECT_TRUE(store.tradeBook.empty());
+    ASSERT_NE(AddTradeRow(store, "005930", K(u8"삼성전자")), nullptr);
+    EXPECT_FALSE(SaveTradeStore(store, "1"));
+    std::string stockAfter;
+    ASSERT_TRUE(ReadFileBytes(StockFilePath(), stockAfter));
+    EXPECT_EQ(stockAfter, stockBefore);
+}
+
 TEST_F(TradeStoreTest, SameCodeRowsShareOneStockUntilTheLastIsDeleted) {
     TradeStore store;
     TradeRow* a = AddTradeRow(store, "005930", K(u8"삼성전자"));
