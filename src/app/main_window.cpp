@@ -40,6 +40,7 @@
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/sound.h"
@@ -109,6 +110,7 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     state_.lastPriceAlert.clear();
     calendar_ = std::make_unique<MarketCalendar>();
     serverClock_ = new ServerClock(this);
+    SetProgramNow([clock = serverClock_] { return clock->Now(); });
     clock_ = new ClockTicker(this, state_, *alerts_, *serverClock_, *calendar_);
     polling_ = new PollingController(this, state_, *alerts_, *tray_, toolbar_->chkLock,
                                      *serverClock_, *calendar_);
@@ -152,6 +154,7 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
 }
 
 TFrmMain::~TFrmMain() {
+    SetProgramNow({});
     // The schedule and diary windows are destroyed here once they exist.
     RemoveKeyHandler(this);
 }

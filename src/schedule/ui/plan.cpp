@@ -24,6 +24,7 @@
 #include "gui/focus_colour.h"
 #include "gui/half_hour.h"
 #include "gui/painting.h"
+#include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "schedule/lunar.h"
@@ -265,7 +266,7 @@ TFrmPlan::TFrmPlan(QWidget* owner, double date, ScheduleStore& store, ScheduleEn
     PnlCal->hide();
 
     // Defaults of a new editor: now, and the recurrence preset from today.
-    const double now = AppClock().Now();
+    const double now = ProgramNow();
     const DateParts today = DecodeDateTime(now);
     SetDateAndHalfHour(DateStart, CbStartTime, now);
     SetDateAndHalfHour(DateFinal, CbFinalTime, now);
@@ -468,7 +469,7 @@ void TFrmPlan::OnEscape() {
 }
 
 void TFrmPlan::BtnOkClick() {
-    const double now = AppClock().Now();
+    const double now = ProgramNow();
     const DateParts today = DecodeDateTime(now);
     ScheduleEntry e = entry_ ? *entry_ : ScheduleEntry{};
     if (!entry_) e.created = now;

@@ -27,6 +27,7 @@
 #include "gui/dialogs.h"
 #include "gui/grid.h"
 #include "gui/painting.h"
+#include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/services.h"
@@ -89,7 +90,7 @@ QString DateText(const char* pattern, double date) {
 }
 
 double Now() {
-    return AppClock().Now();
+    return ProgramNow();
 }
 
 }  // namespace
