@@ -29,8 +29,9 @@ int RunLunar(Context& ctx) {
     return 0;
 }
 
-const Registrar lunarCommand{
-    {"lunar", kUsage, "the solar date of a lunar date (lunar years 1881-2050)", RunLunar}};
+const Registrar lunarCommand{{"lunar", kUsage,
+                              "the solar date of a lunar date (lunar years 1881-2050)", RunLunar,
+                              FolderSetup::ReadOnly}};
 
 }  // namespace
 

@@ -200,6 +200,9 @@ TEST(CliFolder, ReadCommandsCreateNothing) {
              {"protect", "abc"},
              {"tab", "NAVER"},
              {"calc", "yield", "--buy", "1", "--qty", "1", "--hope", "2"},
+             {"lunar", "2024", "1", "1"},
+             {"phone", "01012345678"},
+             {"book"},
              {"help"}}) {
         auto r = RunCli(home, args);
         EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
