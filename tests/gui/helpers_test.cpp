@@ -258,6 +258,35 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("aa"));
     }
 
+    void windowOnlyHandlersPassOtherKeysDown() {
+        // A window that takes only its own keys (the schedule window, always open) leaves
+        // the keys of other windows to the handler below it.
+        QWidget main, own;
+        auto* mainEdit = new QLineEdit(&main);
+        auto* ownEdit = new QLineEdit(&own);
+        main.show();
+        own.show();
+        QStringList seen;
+        PushKeyHandler(&main, [&](QKeyEvent* e) {
+            if (e->key() != Qt::Key_Escape) return false;
+            seen << "main";
+            return true;
+        });
+        PushKeyHandler(
+            &own,
+            [&](QKeyEvent* e) {
+                if (e->key() != Qt::Key_Escape) return false;
+                seen << "own";
+                return true;
+            },
+            true);
+        QTest::keyClick(mainEdit, Qt::Key_Escape);
+        QTest::keyClick(ownEdit, Qt::Key_Escape);
+        QCOMPARE(seen, (QStringList{"main", "own"}));
+        RemoveKeyHandler(&own);
+        RemoveKeyHandler(&main);
+    }
+
     void modalWindowWithoutHandlerKeepsItsKeys() {
         QObject below;
         int seen = 0;
