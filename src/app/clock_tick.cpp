@@ -5,7 +5,6 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/http.h"
-#include "base/install.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "gui/async.h"
@@ -39,8 +38,9 @@ void ServerClock::Refresh() {
         [] {
             ClockAnswer a;
             a.asked = AppClock().Now();
-            a.answered = ParseServerClock(
-                PostForm(Install().serviceHost + "/program/whattime.php", {}, true), a.serial);
+            const std::optional<double> serial = AskServerClock();
+            a.answered = serial.has_value();
+            a.serial = serial.value_or(0);
             a.replied = AppClock().Now();
             return a;
         },
@@ -59,10 +59,7 @@ bool MarketCalendar::TradingDay(double date) const {
 }
 
 bool MarketCalendar::MarketOpen(double now) const {
-    if (store_) return IsMarketOpen(*store_, now);
-    const DateParts p = DecodeDateTime(now);
-    const int seconds = p.hour * 3600 + p.minute * 60 + p.second;
-    return TradingDay(now) && seconds >= 9 * 3600 && seconds <= 15 * 3600;
+    return TradingDay(now) && InMarketHours(now);
 }
 
 ClockTicker::ClockTicker(QObject* parent, ProgramState& state, Alerts& alerts, ServerClock& clock,

@@ -183,12 +183,16 @@ bool ParseServerClock(std::string_view reply, double& serial) {
     return true;
 }
 
-double ServerNow() {
+std::optional<double> AskServerClock() {
     double serial = 0;
     if (ParseServerClock(PostForm(Install().serviceHost + "/program/whattime.php", {}, true),
                          serial))
         return serial;
-    return AppClock().Now();
+    return std::nullopt;
+}
+
+double ServerNow() {
+    return AskServerClock().value_or(AppClock().Now());
 }
 
 }  // namespace tolvan

@@ -4,6 +4,7 @@
 // requests but libcurl's one-time global set-up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,10 @@ HttpResult HttpGet(const std::string& url, const std::string& userAgent = {});
 // GET; on success `lines` becomes the body's lines (no conversion); else unchanged.
 bool FetchLines(const std::string& url, std::vector<std::string>& lines);
 
-// The service host's clock ("/program/whattime.php", 17 characters), else AppClock().
+// The service host's clock ("/program/whattime.php", 17 characters); nothing when the
+// request fails or the reply is not a date-time.
+std::optional<double> AskServerClock();
+// AskServerClock, else AppClock().
 double ServerNow();
 // Parses a clock reply; false unless 17 characters forming a valid date-time.
 bool ParseServerClock(std::string_view reply, double& serial);

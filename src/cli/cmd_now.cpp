@@ -4,7 +4,6 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/http.h"
-#include "base/install.h"
 #include "cli/commands.h"
 
 namespace tolvan::cli {
@@ -13,10 +12,9 @@ namespace {
 
 int RunNow(Context& ctx) {
     if (!ctx.args.empty()) return UsageError(ctx, "now");
-    double serial = 0;
-    bool server = ParseServerClock(
-        PostForm(Install().serviceHost + "/program/whattime.php", {}, true), serial);
-    if (!server) serial = AppClock().Now();
+    const std::optional<double> answer = AskServerClock();
+    const bool server = answer.has_value();
+    const double serial = answer.value_or(AppClock().Now());
     ctx.out << "Now=" << FormatDateTime("yyyy-mm-dd hh:nn:ss", serial) << "\n";
     ctx.out << "Source=" << (server ? "server" : "local") << "\n";
     return 0;

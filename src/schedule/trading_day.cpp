@@ -12,10 +12,14 @@ bool IsTradingDay(const ScheduleStore& store, double date) {
     return !Contains(DayMarks(store, date), "ho");
 }
 
-bool IsMarketOpen(const ScheduleStore& store, double now) {
+bool InMarketHours(double now) {
     const DateParts p = DecodeDateTime(now);
     const int seconds = p.hour * 3600 + p.minute * 60 + p.second;
-    return IsTradingDay(store, now) && seconds >= 9 * 3600 && seconds <= 15 * 3600;
+    return seconds >= 9 * 3600 && seconds <= 15 * 3600;
+}
+
+bool IsMarketOpen(const ScheduleStore& store, double now) {
+    return IsTradingDay(store, now) && InMarketHours(now);
 }
 
 }  // namespace tolvan
