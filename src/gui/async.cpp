@@ -16,24 +16,30 @@ std::atomic<int> inFlight{0};
 
 // Never destroyed: a request stalled at exit must not hold up the end of the program
 // in a static destructor.
-QThreadPool* Pool() {
-    static QThreadPool* pool = [] {
+QThreadPool* Pool(Lane lane) {
+    static QThreadPool* pages = [] {
         auto* p = new QThreadPool;
-        // A stalled service holds a worker for the whole time limit; others go on.
+        // A stalled host holds a worker for the whole time limit; others go on.
         p->setMaxThreadCount(32);
         p->setExpiryTimeout(10000);
         return p;
     }();
-    return pool;
+    static QThreadPool* service = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return lane == Lane::Service ? service : pages;
 }
 
 }  // namespace
 
 namespace detail {
 
-void StartOnWorker(std::function<void()> work) {
+void StartOnWorker(Lane lane, std::function<void()> work) {
     ++inFlight;
-    Pool()->start([work = std::move(work)]() mutable {
+    Pool(lane)->start([work = std::move(work)]() mutable {
         work();
         --inFlight;
     });
@@ -52,7 +58,9 @@ int RequestsInFlight() {
 }
 
 bool WaitForRequests(int ms) {
-    return Pool()->waitForDone(ms);
+    QDeadlineTimer deadline(ms);
+    bool done = Pool(Lane::Service)->waitForDone(static_cast<int>(deadline.remainingTime()));
+    return Pool(Lane::Pages)->waitForDone(static_cast<int>(deadline.remainingTime())) && done;
 }
 
 }  // namespace tolvan

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -12,9 +14,16 @@
 
 namespace tolvan {
 
+// Requests run in lanes of their own workers, so a stalled page or quote host never
+// holds up the small requests the program's timing depends on.
+enum class Lane {
+    Pages,    // quote and page reads, directory downloads: slow hosts are expected here
+    Service,  // the server clock, phone messages, alarm posts
+};
+
 namespace detail {
-// Runs `work` on a worker; `deliver` is then queued to the UI thread.
-void StartOnWorker(std::function<void()> work);
+// Runs `work` on a worker of `lane`.
+void StartOnWorker(Lane lane, std::function<void()> work);
 // Queues `step` to the UI thread's event loop.
 void PostToUi(std::function<void()> step);
 }  // namespace detail
@@ -22,10 +31,10 @@ void PostToUi(std::function<void()> step);
 // RunRequest(this, [code] { return ReadCurrentPrice(code); }, [this](int price) { ... });
 // `work` must not touch widgets; it gets copies of what it needs.
 template <class Work, class Done>
-void RunRequest(QObject* context, Work work, Done done) {
+void RunRequest(QObject* context, Work work, Done done, Lane lane = Lane::Pages) {
     using Result = std::invoke_result_t<Work&>;
     QPointer<QObject> guard(context);
-    detail::StartOnWorker([guard, work = std::move(work), done = std::move(done)]() mutable {
+    detail::StartOnWorker(lane, [guard, work = std::move(work), done = std::move(done)]() mutable {
         auto result = std::make_shared<Result>(work());
         detail::PostToUi([guard, result, done = std::move(done)]() mutable {
             if (guard) done(std::move(*result));
@@ -33,9 +42,65 @@ void RunRequest(QObject* context, Work work, Done done) {
     });
 }
 
+// At most one request of a kind in flight for a window: while one runs, a newer ask
+// replaces the one waiting behind it, and only the latest ask's answer is delivered.
+// Lives on the UI thread as a member of the window that owns it.
+template <class Result>
+class LatestRequest {
+public:
+    using Work = std::function<Result()>;
+    using Done = std::function<void(Result)>;
+
+    LatestRequest(QObject* context, Lane lane = Lane::Pages) : context_(context), lane_(lane) {}
+
+    void Ask(Work work, Done done) {
+        ++ticket_;
+        waiting_ = Pending{std::move(work), std::move(done), ticket_};
+        if (!running_) StartWaiting();
+    }
+    // Drops the waiting ask and the answer of the running one.
+    void Cancel() {
+        ++ticket_;
+        waiting_.reset();
+    }
+    bool Running() const { return running_; }
+    bool Waiting() const { return waiting_.has_value(); }
+
+private:
+    struct Pending {
+        Work work;
+        Done done;
+        unsigned ticket;
+    };
+
+    void StartWaiting() {
+        if (!waiting_) return;
+        Pending p = std::move(*waiting_);
+        waiting_.reset();
+        running_ = true;
+        // The window may be gone when the answer comes; the guard of RunRequest then drops
+        // it, and `this` (a member of that window) is never touched.
+        RunRequest(
+            context_, std::move(p.work),
+            [this, done = std::move(p.done), ticket = p.ticket](Result result) mutable {
+                running_ = false;
+                if (ticket == ticket_) done(std::move(result));
+                StartWaiting();
+            },
+            lane_);
+    }
+
+    QObject* context_;
+    Lane lane_;
+    bool running_ = false;
+    unsigned ticket_ = 0;
+    std::optional<Pending> waiting_;
+};
+
 // Requests still running (tests and the exit wait on them).
 int RequestsInFlight();
-// At exit: waits up to `ms` for running requests, so none outlives the program's state.
+// Waits up to `ms` for running requests of every lane, so none outlives the program's
+// state at exit, and no test changes its settings under a worker still reading them.
 bool WaitForRequests(int ms);
 
 }  // namespace tolvan
