@@ -95,7 +95,7 @@ TFrmHistory::TFrmHistory(QWidget* owner, CalcHistory& history, BrokerChooser* br
       brokers_(brokers) {
     setObjectName("FrmHistory");
     setWindowTitle(Caption());
-    // Enter and Tab belong to the grid here; Escape is the dialog's own (closes at once).
+    // Enter and Tab belong to the grid here; Escape is the dialog's own (the close button).
     SetTakesKeys(false);
     SetDoubleClickMaximizes(true);
     setFont(ProgramFont(12));
@@ -543,7 +543,8 @@ void TFrmHistory::BtnSaveClick() {
 
 void TFrmHistory::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        reject();  // at once, without the save question
+        // As the close button: a typed row is not lost to one key.
+        BtnCloseClick();
         return;
     }
     BorderlessWindow::keyPressEvent(e);

@@ -1,5 +1,6 @@
 #include "calc/ui/history_grid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -203,9 +204,9 @@ QModelIndex HistoryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 }
 
 void HistoryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    // Tab and Enter leave the editor along the grid's own path, not to the next cell.
-    if (hint == QAbstractItemDelegate::EditNextItem ||
-        hint == QAbstractItemDelegate::SubmitModelCache) {
+    // Tab and Enter (see HistoryDelegate) leave the editor along the grid's own path, not
+    // to the next cell. A commit on a move to another row comes here too and stays there.
+    if (hint == QAbstractItemDelegate::EditNextItem) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         form_->ActionTabExecute();
         return;
@@ -294,6 +295,23 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     form_->HygDataDrawCell(painter, option, index,
                            [&] { QStyledItemDelegate::paint(painter, option, index); });
+}
+
+bool HistoryDelegate::eventFilter(QObject* object, QEvent* event) {
+    // Qt commits an editor's Enter later, from the event loop, while the key goes on to
+    // the grid and moves first: the late commit then names an editor already closed and
+    // moves a second time. Enter ends the edit here and now, as Tab does.
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 }  // namespace tolvan

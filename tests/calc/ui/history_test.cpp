@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -75,6 +76,32 @@ QCheckBox* CheckAll(QWidget& w) {
 QComboBox* Sites(QWidget& w) {
     return w.findChild<QComboBox*>("CbSite");
 }
+
+// Qt's warnings and critical messages while it lives, passed on to the handler before;
+// the offscreen platform's notes on what it cannot do are not faults of the window.
+class WarningCatcher {
+public:
+    WarningCatcher() {
+        active_ = this;
+        previous_ = qInstallMessageHandler(Keep);
+    }
+    ~WarningCatcher() {
+        qInstallMessageHandler(previous_);
+        active_ = nullptr;
+    }
+    QStringList Take() { return std::exchange(texts_, {}); }
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+            !text.startsWith(QLatin1String("This plugin does not support")))
+            active_->texts_ << text;
+        if (active_->previous_) active_->previous_(type, context, text);
+    }
+    static inline WarningCatcher* active_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    QStringList texts_;
+};
 
 }  // namespace
 
@@ -492,19 +519,6 @@ private slots:
         QCOMPARE(history, original);
         QVERIFY(!FileExists(CalcHistoryPath()));
         {
-            // Escape closes at once, without the question.
-            auto w = Open(history);
-            QVERIFY(w);
-            Edit(*w, 0, 17, QStringLiteral("5"));
-            BoxScript boxes;
-            boxes.Answer(BoxAnswer::Yes);
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-            QVERIFY(!w->isVisible());
-            QVERIFY(boxes.Shown().isEmpty());
-            QVERIFY(!w->Saved());
-        }
-        QCOMPARE(history, original);
-        {
             auto w = Open(history);
             QVERIFY(w);
             Edit(*w, 0, 1, QStringLiteral("카카오|게임즈"));
@@ -640,6 +654,100 @@ private slots:
             QCOMPARE(Grid(*w)->currentIndex().column(), to);
         }
         w->reject();
+    }
+
+    void enterInTheEditorMovesAsTab() {
+        CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
+        auto w = Open(history);
+        QVERIFY(w);
+        WarningCatcher warnings;
+        // Typed into the real cell editor and left with the key: the value is stored and
+        // the next cell is the grid's, once the event loop has run.
+        const QList<QPair<int, int>> moves = {{4, 16},  {6, 16},  {16, 17}, {17, 18}, {18, 19},
+                                              {19, 20}, {20, 21}, {21, 22}, {22, 22}, {1, 2}};
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+            for (auto [from, to] : moves) {
+                QModelIndex cell = Grid(*w)->model()->index(0, from);
+                Grid(*w)->setCurrentIndex(cell);
+                Grid(*w)->edit(cell);
+                auto* editor = Grid(*w)->viewport()->findChild<QLineEdit*>();
+                QVERIFY(editor && editor->hasFocus());
+                editor->selectAll();
+                QTest::keyClicks(editor, from == 1 ? QStringLiteral("A") : QStringLiteral("7"));
+                QTest::keyClick(editor, key);
+                QTest::qWait(20);
+                QVERIFY2(Grid(*w)->currentIndex().column() == to,
+                         qPrintable(QStringLiteral("key %1 from %2 to %3, not %4")
+                                        .arg(key)
+                                        .arg(from)
+                                        .arg(to)
+                                        .arg(Grid(*w)->currentIndex().column())));
+                QCOMPARE(Cell(*w, 0, from).left(1), from == 1 ? QStringLiteral("A") : "7");
+            }
+        }
+        QCOMPARE(w->HistoryRows()[0].Quantity, 7);
+        QCOMPARE(w->HistoryRows()[0].TaxPct, 7.0);
+        QCOMPARE(warnings.Take(), QStringList());
+
+        // A click into another row while editing stores the value and stays where it went.
+        history.push_back(Record(u8"카카오", 9000, 10000, 10, 2));
+        w = Open(history);
+        QVERIFY(w);
+        QModelIndex quantity = Grid(*w)->model()->index(0, 17);
+        Grid(*w)->setCurrentIndex(quantity);
+        Grid(*w)->edit(quantity);
+        auto* editor = Grid(*w)->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        ClickCell(*w, 1, 18);
+        QTest::qWait(20);
+        QCOMPARE(w->HistoryRows()[0].Quantity, 5);
+        QCOMPARE(Grid(*w)->currentIndex(), Grid(*w)->model()->index(1, 18));
+        QCOMPARE(warnings.Take(), QStringList());
+        w->reject();
+    }
+
+    void escapeAsksAfterAChange_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes saves") << int(BoxAnswer::Yes) << true;
+        QTest::newRow("no") << int(BoxAnswer::No) << false;
+        QTest::newRow("cancel, as the close button") << int(BoxAnswer::Cancel) << false;
+    }
+    void escapeAsksAfterAChange() {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        CalcHistory history{Record(u8"삼성전자", 13550, 12000, 37, 1)};
+        const CalcHistory original = history;
+        auto w = Open(history);
+        QVERIFY(w);
+        Edit(*w, 0, 17, QStringLiteral("5"));
+        BoxScript boxes;
+        boxes.Answer(BoxAnswer(answer));
+
+        // Escape in the cell editor drops that edit only.
+        QModelIndex buy = Grid(*w)->model()->index(0, 16);
+        Grid(*w)->setCurrentIndex(buy);
+        Grid(*w)->edit(buy);
+        auto* editor = Grid(*w)->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("9"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(w->isVisible());
+        QVERIFY(boxes.Shown().isEmpty());
+        QCOMPARE(w->HistoryRows()[0].BuyPrice, 12000);
+
+        // Escape in the grid asks the close button's question.
+        QVERIFY(Grid(*w)->hasFocus());
+        QTest::keyClick(Grid(*w), Qt::Key_Escape);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("바뀐 내용을 저장하시겠습니까?")});
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->Saved(), saved);
+        QCOMPARE(history[0].Quantity, saved ? 5 : original[0].Quantity);
+        QCOMPARE(LoadCalcHistory().size(), std::size_t(saved ? 1 : 0));
     }
 
     void questionsShowNamesAsPlainText() {
