@@ -272,7 +272,7 @@ QLineEdit* CalcPanel::FieldEdit(CalcField field) const {
             return edTax_;
         case CalcField::HopePrice:
             return edHope_;
-        case CalcField::None:
+        default:  // the record's other fields have no edit in the panel
             break;
     }
     return nullptr;

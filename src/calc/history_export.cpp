@@ -23,13 +23,17 @@ std::string StockText(const TCalcRecord& r) {
     return r.Code.empty() ? name : name + "(" + ToUtf8(r.Code) + ")";
 }
 
+const GridColumn<TCalcRecord>& GridColumnOf(const WorkbookColumn& w) {
+    return HistoryColumn(HistoryColumnOf(w.field));
+}
+
 std::string Caption(const WorkbookColumn& w) {
-    return *w.caption ? w.caption : HistoryColumn(w.column).caption;
+    return *w.caption ? w.caption : GridColumnOf(w).caption;
 }
 
 std::string CellText(const WorkbookColumn& w, const TCalcRecord& r) {
-    if (w.column == HistoryCol::Name) return StockText(r);
-    return ColumnText(HistoryColumn(w.column), r, *w.picture ? w.picture : nullptr);
+    if (w.field == CalcField::Name) return StockText(r);
+    return ColumnText(GridColumnOf(w), r, *w.picture ? w.picture : nullptr);
 }
 
 constexpr int kColumnCount = static_cast<int>(kHistoryWorkbookColumnCount);
@@ -93,10 +97,10 @@ bool Write(lxw_workbook* book, const CalcHistory& rows, double today) {
 
     // Each run of columns under one heading is one merged group cell.
     for (int first = 0, last; first < kColumnCount; first = last + 1) {
-        const char* heading = HistoryColumn(columns[first].column).heading;
+        const char* heading = GridColumnOf(columns[first]).heading;
         last = first;
         while (last + 1 < kColumnCount &&
-               std::string_view(HistoryColumn(columns[last + 1].column).heading) == heading)
+               std::string_view(GridColumnOf(columns[last + 1]).heading) == heading)
             ++last;
         lxw_format* f = BaseFormat(book);
         format_set_bold(f);

@@ -16,16 +16,6 @@ std::string G(double v) {
     return FloatToGeneral(v);
 }
 
-// Fields 3 to 19, each after a "|".
-std::string ResultFields(const TCalcRecord& r) {
-    return Printf("|%d|%s|%d|%d|%s|%d|%s|%d|%s|%s|%s|%s|%s|%s|%s|%s|%s", r.HopePrice,
-                  G(r.YieldRate).c_str(), r.BuyPrice, r.Quantity, G(r.BuyFeePct).c_str(),
-                  r.BuyFeeWon, G(r.SellFeePct).c_str(), r.SellFeeWon, G(r.TaxPct).c_str(),
-                  G(r.Profit).c_str(), G(r.NetBuyAmount).c_str(), G(r.BuyAmount).c_str(),
-                  G(r.BuyFeeAmount).c_str(), G(r.NetSellAmount).c_str(), G(r.SellAmount).c_str(),
-                  G(r.SellFeeAmount).c_str(), G(r.TaxAmount).c_str());
-}
-
 // The line format has no escape: a separator or line break inside a text would shift
 // every later field, so it is written as a blank.
 std::string FieldText(const std::string& text, std::size_t limit) {
@@ -41,6 +31,20 @@ int32_t IntField(const std::string& field, int32_t fallback) {
 
 double FloatField(const std::string& field) {
     return ParseDecimal(field).value_or(0);
+}
+
+std::string FieldValue(const CalcFieldInfo& f, const TCalcRecord& r) {
+    if (f.member.text) return FieldText(r.*f.member.text, f.maxBytes);
+    if (f.member.whole) return std::to_string(r.*f.member.whole);
+    return G(r.*f.member.real);
+}
+
+// The fields from `first` to `last`, each after a "|".
+std::string Fields(const TCalcRecord& r, CalcField first, CalcField last) {
+    std::string out;
+    for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i)
+        out += "|" + FieldValue(kCalcFields[i], r);
+    return out;
 }
 
 // The stored records, in the order a save would write them, give exactly `lines`.
@@ -66,38 +70,27 @@ std::string CalcHistoryPath() {
 }
 
 std::string CalcKeyText(const TCalcRecord& r) {
-    return "|" + ResultFields(r);
+    return "|" + Fields(r, CalcField::HopePrice, CalcField::TaxAmount);
 }
 
 std::string CalcHistoryLine(const TCalcRecord& r) {
-    return FieldText(r.Code, 10) + "|" + FieldText(r.Name, 80) + ResultFields(r) + "|" +
-           G(r.CalcTime);
+    return FieldValue(FieldOf(CalcField::Code), r) +
+           Fields(r, CalcField::Name, CalcField::CalcTime);
 }
 
 TCalcRecord ParseCalcHistoryLine(const std::string& line) {
     std::string rest = line;
-    auto next = [&rest] { return SplitFirst("|", rest); };
     TCalcRecord r;
-    r.Code = CutBytes(next(), 10);
-    r.Name = CutBytes(next(), 80);
-    r.HopePrice = IntField(next(), -1);
-    r.YieldRate = FloatField(next());
-    r.BuyPrice = IntField(next(), 0);
-    r.Quantity = IntField(next(), 0);
-    r.BuyFeePct = FloatField(next());
-    r.BuyFeeWon = IntField(next(), 0);
-    r.SellFeePct = FloatField(next());
-    r.SellFeeWon = IntField(next(), 0);
-    r.TaxPct = FloatField(next());
-    r.Profit = FloatField(next());
-    r.NetBuyAmount = FloatField(next());
-    r.BuyAmount = FloatField(next());
-    r.BuyFeeAmount = FloatField(next());
-    r.NetSellAmount = FloatField(next());
-    r.SellAmount = FloatField(next());
-    r.SellFeeAmount = FloatField(next());
-    r.TaxAmount = FloatField(next());
-    r.CalcTime = FloatField(next());
+    for (const CalcFieldInfo& f : kCalcFields) {
+        std::string field = SplitFirst("|", rest);
+        if (f.member.text)
+            r.*f.member.text = CutBytes(field, f.maxBytes);
+        else if (f.member.whole)
+            // A hope price that is no number is told apart from one of 0.
+            r.*f.member.whole = IntField(field, f.id == CalcField::HopePrice ? -1 : 0);
+        else
+            r.*f.member.real = FloatField(field);
+    }
     return r;
 }
 

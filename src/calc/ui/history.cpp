@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <tuple>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,17 +60,37 @@ void SortByTime(CalcHistory& rows) {
 }
 
 // A total order, so that two lists holding the same records compare equal whatever
-// order records of one time came in.
-auto SortKey(const TCalcRecord& r) {
-    return std::tie(r.CalcTime, r.Code, r.Name, r.HopePrice, r.YieldRate, r.BuyPrice, r.Quantity,
-                    r.BuyFeePct, r.BuyFeeWon, r.SellFeePct, r.SellFeeWon, r.TaxPct, r.Profit,
-                    r.NetBuyAmount, r.BuyAmount, r.BuyFeeAmount, r.NetSellAmount, r.SellAmount,
-                    r.SellFeeAmount, r.TaxAmount);
+// order records of one time came in: by time, then field by field.
+bool SortsBefore(const TCalcRecord& a, const TCalcRecord& b) {
+    if (a.CalcTime != b.CalcTime) return a.CalcTime < b.CalcTime;
+    for (const CalcFieldInfo& f : kCalcFields) {
+        if (f.member.text) {
+            if (int c = (a.*f.member.text).compare(b.*f.member.text)) return c < 0;
+        } else if (double x = f.member.Value(a), y = f.member.Value(b); x != y) {
+            return x < y;
+        }
+    }
+    return false;
 }
 
 void SortFully(CalcHistory& rows) {
-    std::sort(rows.begin(), rows.end(),
-              [](const TCalcRecord& a, const TCalcRecord& b) { return SortKey(a) < SortKey(b); });
+    std::sort(rows.begin(), rows.end(), SortsBefore);
+}
+
+// The columns the window's rules name.
+constexpr int kNameCol = HistoryColumnOf(CalcField::Name);
+constexpr int kHopeCol = HistoryColumnOf(CalcField::HopePrice);
+constexpr int kYieldCol = HistoryColumnOf(CalcField::YieldRate);
+constexpr int kBuyPriceCol = HistoryColumnOf(CalcField::BuyPrice);
+constexpr int kQuantityCol = HistoryColumnOf(CalcField::Quantity);
+constexpr int kTaxPctCol = HistoryColumnOf(CalcField::TaxPct);
+
+// A chosen stock's name and code, cut as the record keeps them.
+std::string NameField(const std::string& cp949) {
+    return CleanField(FromCp949(cp949), FieldOf(CalcField::Name).maxBytes);
+}
+std::string CodeField(const std::string& cp949) {
+    return CleanField(FromCp949(cp949), FieldOf(CalcField::Code).maxBytes);
 }
 
 }  // namespace
@@ -189,7 +207,7 @@ void TFrmHistory::FitColumns() {
             }
         }
         if (widest) width = std::max(width, cells.horizontalAdvance(CellText(*widest, c)) + 12);
-        if (c == HistoryCol::Name) width = std::min(width, 240);
+        if (c == kNameCol) width = std::min(width, 240);
         HygData->setColumnWidth(c, width);
     }
 }
@@ -206,7 +224,7 @@ void TFrmHistory::FormCreate() {
     SortByTime(rows_);
     Redisplay();
     FitColumns();
-    HygData->setCurrentIndex(model_->index(0, HistoryCol::Name));
+    HygData->setCurrentIndex(model_->index(0, kNameCol));
     HygData->setFocus();
 }
 
@@ -240,7 +258,7 @@ void TFrmHistory::RedisplayRow(int row) {
     for (int c = 1; c < HistoryCol::Count; ++c) {
         int width = cells.horizontalAdvance(CellText(rows_[static_cast<std::size_t>(row)], c)) + 12;
         if (!IsActionColumn(c) && width > HygData->columnWidth(c) &&
-            (c != HistoryCol::Name || width <= 240))
+            (c != kNameCol || width <= 240))
             HygData->setColumnWidth(c, width);
     }
 }
@@ -288,12 +306,12 @@ bool TFrmHistory::HygDataSelectCell(int col, int row) {
         if (message.isEmpty()) return false;
         WarnBox(this, message, Caption());
         const TCalcRecord& r = rows_[static_cast<std::size_t>(row)];
-        bool hopeText = !CellText(r, HistoryCol::Hope).isEmpty();
-        bool yieldText = !CellText(r, HistoryCol::Yield).isEmpty();
-        bool buyEmpty = CellText(r, HistoryCol::BuyPrice).isEmpty();
-        int target = (hopeText || yieldText) && buyEmpty ? int(HistoryCol::BuyPrice)
-                     : !hopeText                         ? int(HistoryCol::Hope)
-                                                         : int(HistoryCol::Yield);
+        bool hopeText = !CellText(r, kHopeCol).isEmpty();
+        bool yieldText = !CellText(r, kYieldCol).isEmpty();
+        bool buyEmpty = CellText(r, kBuyPriceCol).isEmpty();
+        int target = (hopeText || yieldText) && buyEmpty ? kBuyPriceCol
+                     : !hopeText                         ? kHopeCol
+                                                         : kYieldCol;
         HygData->setCurrentIndex(model_->index(row, target));
         HygData->setFocus();
         return false;
@@ -307,8 +325,8 @@ bool TFrmHistory::HygDataSelectCell(int col, int row) {
         // The search ran its own loop: the row may be gone by now.
         if (!HasRecord(row)) return false;
         TCalcRecord& chosen = rows_[static_cast<std::size_t>(row)];
-        chosen.Name = CleanField(FromCp949(name), 80);
-        chosen.Code = CleanField(FromCp949(code), 10);
+        chosen.Name = NameField(name);
+        chosen.Code = CodeField(code);
     } else {
         // A calculation without a value (a division by zero) computes nothing.
         std::string problem = col == HistoryCol::CalcYield ? YieldProblem(r) : HopePriceProblem(r);
@@ -348,7 +366,7 @@ void TFrmHistory::HygDataCellEdited(int col, int row, const QString& text) {
         r.*column.field.text = CleanField(text, column.maxBytes);
     } else if (column.field.whole) {
         // A count that is no whole number is one piece; any other amount is none.
-        int32_t fallback = col == HistoryCol::Quantity ? 1 : 0;
+        int32_t fallback = col == kQuantityCol ? 1 : 0;
         r.*column.field.whole = ParseInt32(CleanMoneyText(value)).value_or(fallback);
     } else if (column.field.real) {
         std::optional<double> v = ParseDecimal(CleanMoneyText(value));
@@ -415,11 +433,11 @@ void TFrmHistory::ActionTabExecute() {
     QModelIndex cur = HygData->currentIndex();
     if (!cur.isValid()) return;
     int col = cur.column(), next;
-    if (col == HistoryCol::Hope || col == HistoryCol::Yield)
-        next = HistoryCol::BuyPrice;
-    else if (col == HistoryCol::BuyPrice)
-        next = HistoryCol::Quantity;
-    else if (col < HistoryCol::TaxPct)
+    if (col == kHopeCol || col == kYieldCol)
+        next = kBuyPriceCol;
+    else if (col == kBuyPriceCol)
+        next = kQuantityCol;
+    else if (col < kTaxPctCol)
         next = col + 1;
     else
         return;
@@ -436,11 +454,11 @@ void TFrmHistory::BtnAddClick() {
     std::string name, code;
     if (!ChooseStock("", this, name, code)) return;
     TCalcRecord r = NewRecord();
-    r.Name = CleanField(FromCp949(name), 80);
-    r.Code = CleanField(FromCp949(code), 10);
+    r.Name = NameField(name);
+    r.Code = CodeField(code);
     rows_.push_back(r);
     model_->RowAppended();
-    QModelIndex cell = model_->index(static_cast<int>(rows_.size()) - 1, HistoryCol::Hope);
+    QModelIndex cell = model_->index(static_cast<int>(rows_.size()) - 1, kHopeCol);
     HygData->scrollTo(cell);
     HygData->setCurrentIndex(cell);
     HygData->setFocus();

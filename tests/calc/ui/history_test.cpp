@@ -817,7 +817,7 @@ private slots:
             auto w = Open(history);
             QVERIFY(w);
             if (how == "confirm" || how == "sort") {
-                if (how == "sort") w->HygDataFixedCellClick(HistoryCol::Name, -1);
+                if (how == "sort") w->HygDataFixedCellClick(HistoryColumnOf(CalcField::Name), -1);
                 Button(*w, "BtnOk")->click();
             } else if (how == "close") {
                 w->BtnCloseClick();
