@@ -69,10 +69,7 @@ FeePageOpener::FeePageOpener(QComboBox* cbSite, QAbstractButton* btnSite, Browse
             EnableControls(true);
         });
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (firm_ == 1)
-            TryFirm1();
-        else if (firm_ == 2)
-            TryFirm2();
+        if (firm_) Try();
     });
 }
 
@@ -103,72 +100,62 @@ void FeePageOpener::Open(int index) {
         EnableControls(true);
 }
 
-void FeePageOpener::TryFirm1() {
+void FeePageOpener::Try() {
     BrowserWindow* w = slot_->Window();
     if (!w) {
         firm_ = 0;
         EnableControls(true);
         return;
     }
+    const int firm = firm_;
     QPointer<FeePageOpener> self(this);
     QPointer<BrowserWindow> window(w);
-    ReadBody(w, [self, window](const QString& html) {
+    ReadBody(w, [self, window, firm](const QString& body) {
         if (!self) return;
-        if (!window || !html.contains(QLatin1String(kMenuId))) {
-            self->timer_.start(self->retryMs_);
-            return;
-        }
-        window->RunScript(kOpenMenuScript, [self](const QVariant& ran) {
+        StepRan ran = [self, firm](bool done) {
             if (!self) return;
-            if (!ran.toBool()) {
+            if (!done) {
                 self->timer_.start(self->retryMs_);
                 return;
             }
             self->firm_ = 0;
             self->EnableControls(true);
-            emit self->automationDone(1);
-        });
+            emit self->automationDone(firm);
+        };
+        if (!window)
+            ran(false);
+        else if (firm == 1)
+            self->OpenFeeMenu(window, body, ran);
+        else
+            self->ClickFeeGuide(window, body, ran);
     });
 }
 
-void FeePageOpener::TryFirm2() {
-    BrowserWindow* w = slot_->Window();
-    if (!w) {
-        firm_ = 0;
-        EnableControls(true);
-        return;
-    }
-    QPointer<FeePageOpener> self(this);
-    QPointer<BrowserWindow> window(w);
-    ReadBody(w, [self, window](const QString& html) {
-        if (!self) return;
-        if (!window || html.isEmpty()) {
-            self->timer_.start(self->retryMs_);
-            return;
-        }
-        // A window that the click opens takes the place of the tracked one.
-        QPointer<BrowserSlot> slot(self->slot_);
-        window->SetNewWindowHandler([slot](BrowserWindow* opened) {
-            if (!slot || !opened) return;
-            QPointer<BrowserWindow> old(slot->Window());
-            slot->Set(opened);
-            opened->show();
-            // The old page is still inside its own signal: close it afterwards.
-            if (old && old != opened)
-                QMetaObject::invokeMethod(
-                    old,
-                    [old] {
-                        if (old) old->Quit();
-                    },
-                    Qt::QueuedConnection);
-        });
-        window->RunScript(QString::fromUtf8(kClickFeeGuideScript), [self](const QVariant&) {
-            if (!self) return;
-            self->firm_ = 0;
-            self->EnableControls(true);
-            emit self->automationDone(2);
-        });
+void FeePageOpener::OpenFeeMenu(BrowserWindow* w, const QString& body, const StepRan& ran) {
+    if (!body.contains(QLatin1String(kMenuId))) return ran(false);
+    w->RunScript(kOpenMenuScript, [ran](const QVariant& done) { ran(done.toBool()); });
+}
+
+void FeePageOpener::ClickFeeGuide(BrowserWindow* w, const QString& body, const StepRan& ran) {
+    if (body.isEmpty()) return ran(false);
+    // A window that the click opens takes the place of the tracked one.
+    QPointer<BrowserSlot> slot(slot_);
+    w->SetNewWindowHandler([slot](BrowserWindow* opened) {
+        if (!slot || !opened) return;
+        QPointer<BrowserWindow> old(slot->Window());
+        slot->Set(opened);
+        opened->show();
+        // The old page is still inside its own signal: close it afterwards.
+        if (old && old != opened)
+            QMetaObject::invokeMethod(
+                old,
+                [old] {
+                    if (old) old->Quit();
+                },
+                Qt::QueuedConnection);
     });
+    // Clicked or not, the page is the user's from here on.
+    w->RunScript(QString::fromUtf8(kClickFeeGuideScript), [ran](const QVariant&) { ran(true); });
 }
 
 }  // namespace tolvan

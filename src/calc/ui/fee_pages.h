@@ -2,6 +2,7 @@
 // the two recognised firms.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QAbstractButton;
 namespace tolvan {
 
 class BrowserSlot;
+class BrowserWindow;
 
 class FeePageOpener : public QObject {
     Q_OBJECT
@@ -33,8 +35,12 @@ signals:
     void automationDone(int firm);  // 1 or 2, after the page step ran
 
 private:
-    void TryFirm1();
-    void TryFirm2();
+    // One try of the recognised firm's page step on the tracked window's body; a step
+    // that could not run yet is tried again after the retry interval.
+    void Try();
+    using StepRan = std::function<void(bool ran)>;
+    void OpenFeeMenu(BrowserWindow* w, const QString& body, const StepRan& ran);
+    void ClickFeeGuide(BrowserWindow* w, const QString& body, const StepRan& ran);
     void EnableControls(bool on);
     QComboBox* cbSite_;
     QAbstractButton* btnSite_;

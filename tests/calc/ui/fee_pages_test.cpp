@@ -60,6 +60,9 @@ private slots:
         SetInstall(config);
     }
     void cleanup() {
+        InstallConfig config = Install();
+        config.feeFirmHosts = {firm1_, firm2_};
+        SetInstall(config);
         for (BrowserWindow* w : BrowserWindow::OpenWindows()) w->Quit();
         QTRY_VERIFY(BrowserWindow::OpenWindows().isEmpty());
     }
@@ -79,6 +82,31 @@ private slots:
         QCOMPARE(done.at(0).at(0).toInt(), 1);
         QVERIFY(rig->cbSite.isEnabled());
         QVERIFY(rig->btnSite.isEnabled());
+        QVERIFY(PageSays(w, "!!document.getElementById('feeMenuOpened')"));
+    }
+
+    void firstFirmTriesAgainUntilTheMenuIsThere() {
+        // The recognised host serves a page without the menu at first.
+        const std::string waiting = other_ + "/broker/fee/waiting";
+        InstallConfig config = Install();
+        config.feeFirmHosts = {waiting, firm2_};
+        SetInstall(config);
+        auto rig = MakeRig();
+        rig->opener.SetFeeList({waiting + "=" + waiting + "/fee"});
+        QSignalSpy done(&rig->opener, &FeePageOpener::automationDone);
+        rig->opener.Open(0);
+        BrowserWindow* w = rig->slot.Window();
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->LoadFinished(), 15000);
+        QTest::qWait(1000);  // a few tries of 300 ms
+        QCOMPARE(done.count(), 0);
+        QVERIFY(!rig->cbSite.isEnabled());
+
+        // The menu comes: the next try opens it.
+        w->Navigate(QString::fromStdString(firm1_));
+        QVERIFY(done.wait(30000));
+        QCOMPARE(done.at(0).at(0).toInt(), 1);
+        QVERIFY(rig->cbSite.isEnabled());
         QVERIFY(PageSays(w, "!!document.getElementById('feeMenuOpened')"));
     }
 
