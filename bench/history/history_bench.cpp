@@ -72,7 +72,8 @@ void BM_WriteHistoryWorkbook(benchmark::State& state) {
     double now = AppClock().Now();
     std::string path = HistoryWorkbookPath(docs.path().toStdString(), now);
     for (auto _ : state)
-        if (!WriteHistoryWorkbook(path, history, now)) state.SkipWithError("not written");
+        if (WriteHistoryWorkbook(path, history, now) != WorkbookResult::Written)
+            state.SkipWithError("not written");
 }
 BENCHMARK(BM_WriteHistoryWorkbook)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <zip.h>
 
@@ -13,6 +14,7 @@
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "calc/workbook.h"
 
 namespace tolvan {
 namespace {
@@ -64,6 +66,8 @@ Sheet ReadSheet(const std::string& path) {
     }
     return s;
 }
+
+constexpr WorkbookResult kWritten = WorkbookResult::Written;
 
 TCalcRecord GainRecord() {
     TCalcRecord r;
@@ -118,7 +122,7 @@ TEST_F(HistoryExport, PathIsDatedInTheTolvanFolder) {
 
 TEST_F(HistoryExport, SheetHoldsHeadingsCaptionsAndRowTexts) {
     ASSERT_FALSE(DirectoryExists(docs_ + "/Tolvan"));
-    ASSERT_TRUE(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_));
+    ASSERT_EQ(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_), kWritten);
     Sheet s = ReadSheet(path_);
     ASSERT_FALSE(s.xml.empty());
 
@@ -163,8 +167,8 @@ TEST_F(HistoryExport, SheetHoldsHeadingsCaptionsAndRowTexts) {
 }
 
 TEST_F(HistoryExport, SecondExportOfTheDayReplacesTheFirst) {
-    ASSERT_TRUE(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_));
-    ASSERT_TRUE(WriteHistoryWorkbook(path_, {LossRecord()}, today_ + 0.1));
+    ASSERT_EQ(WriteHistoryWorkbook(path_, {GainRecord(), LossRecord()}, today_), kWritten);
+    ASSERT_EQ(WriteHistoryWorkbook(path_, {LossRecord()}, today_ + 0.1), kWritten);
     Sheet s = ReadSheet(path_);
     EXPECT_EQ(s.cells["A3"], "카카오");
     EXPECT_FALSE(s.cells.count("A4"));
@@ -179,15 +183,44 @@ TEST_F(HistoryExport, SecondExportOfTheDayReplacesTheFirst) {
 TEST_F(HistoryExport, UnwritableFolderFailsAndLeavesNothing) {
     // The "Tolvan" folder cannot be made where a file of that name stands.
     ASSERT_TRUE(WriteFileAtomic(docs_ + "/Tolvan", "x"));
-    EXPECT_FALSE(WriteHistoryWorkbook(path_, {GainRecord()}, today_));
+    EXPECT_EQ(WriteHistoryWorkbook(path_, {GainRecord()}, today_), WorkbookResult::NotWritten);
     EXPECT_FALSE(FileExists(path_));
 }
 
 TEST_F(HistoryExport, EmptyHistoryStillWritesTheHeader) {
-    ASSERT_TRUE(WriteHistoryWorkbook(path_, {}, today_));
+    ASSERT_EQ(WriteHistoryWorkbook(path_, {}, today_), kWritten);
     Sheet s = ReadSheet(path_);
     EXPECT_EQ(s.cells["R2"], "세금(%)");
     EXPECT_FALSE(s.cells.count("A3"));
+}
+
+TEST_F(HistoryExport, WithoutTheWriterModuleNothingIsWritten) {
+    // Missing, not a library, a library without the writer.
+    ASSERT_TRUE(WriteFileAtomic(docs_ + "/tolvan_workbook.so", "not a module"));
+    SetWorkbookModulePaths(
+        {docs_ + "/missing/tolvan_workbook.so", docs_ + "/tolvan_workbook.so", "libm.so.6"});
+    EXPECT_EQ(WriteHistoryWorkbook(path_, {GainRecord()}, today_), WorkbookResult::NoWriter);
+    EXPECT_FALSE(DirectoryExists(docs_ + "/Tolvan"));
+
+    // Found again once it is there.
+    SetWorkbookModulePaths({});
+    EXPECT_EQ(WriteHistoryWorkbook(path_, {GainRecord()}, today_), kWritten);
+    EXPECT_EQ(ReadSheet(path_).cells["A3"], "삼성전자(005930)");
+}
+
+// The programs start without the writer's library: only the module links it.
+TEST(WorkbookModule, ProgramsDoNotLinkTheWriterLibrary) {
+    for (const char* program : {TOLVAN_PROGRAM, TOLVAN_CLI_PROGRAM}) {
+        std::string command = std::string("ldd '") + program + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe) << program;
+        std::string out;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        EXPECT_EQ(pclose(pipe), 0) << program;
+        EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+        EXPECT_EQ(out.find("xlsxwriter"), std::string::npos) << program << "\n" << out;
+    }
 }
 
 }  // namespace

@@ -548,9 +548,13 @@ void TFrmHistory::BtnSaveClick() {
     BtnSave->setEnabled(false);
     double now = AppClock().Now();
     std::string path = HistoryWorkbookPath(GetDocumentsFolder(), now);
-    if (!WriteHistoryWorkbook(path, rows_, now)) {
+    WorkbookResult written = WriteHistoryWorkbook(path, rows_, now);
+    if (written != WorkbookResult::Written) {
         BtnSave->setEnabled(true);
-        WarnBox(this, Q(u8"Excel과 연결되지 않습니다."), Caption());
+        QString text = Q(u8"Excel과 연결되지 않습니다.");
+        if (written == WorkbookResult::NoWriter)
+            text += Q(u8"\n엑셀 저장 모듈을 불러올 수 없습니다.");
+        WarnBox(this, text, Caption());
         return;
     }
     QString file = QString::fromStdString(path);

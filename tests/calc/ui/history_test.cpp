@@ -29,6 +29,7 @@
 #include "base/text.h"
 #include "calc/history_store.h"
 #include "calc/ui/history.h"
+#include "calc/workbook.h"
 #include "directory/code_directory.h"
 #include "directory/ui/company.h"
 #include "gui/desktop.h"
@@ -594,6 +595,19 @@ private slots:
         QCOMPARE(boxes.Shown()[0].caption, QStringLiteral("계산기록"));
         QVERIFY(Button(*w, "BtnSave")->isEnabled());
         RemoveFile((home_.path() + "/Documents/Tolvan").toStdString());
+
+        // Without the writer's module the export says so, and nothing is opened.
+        SetWorkbookModulePaths({home_.path().toStdString() + "/no/tolvan_workbook.so"});
+        Button(*w, "BtnSave")->click();
+        SetWorkbookModulePaths({});
+        QCOMPARE(boxes.Shown().size(), 2);
+        QCOMPARE(boxes.Shown()[1].kind, BoxKind::Warning);
+        QCOMPARE(
+            boxes.Shown()[1].text,
+            QStringLiteral("Excel과 연결되지 않습니다.\n엑셀 저장 모듈을 불러올 수 없습니다."));
+        QVERIFY(Button(*w, "BtnSave")->isEnabled());
+        QTest::qWait(150);
+        QCOMPARE(desktop_->Targets(DesktopRecorder::Request::File), QStringList{expected});
         w->reject();
     }
 

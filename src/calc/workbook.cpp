@@ -1,0 +1,108 @@
+#include "calc/workbook.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "base/files.h"
+#include "base/paths.h"
+
+#ifndef TOLVAN_WORKBOOK_MODULE
+#error "TOLVAN_WORKBOOK_MODULE names the module's file"
+#endif
+#ifndef TOLVAN_MODULE_LIBRARY_FOLDER
+#error "TOLVAN_MODULE_LIBRARY_FOLDER names the library folder, relative to the program's"
+#endif
+
+namespace tolvan {
+
+namespace {
+
+std::mutex& ModuleMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& PathsForTests() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+WriteWorkbookFunction& LoadedWriter() {
+    static WriteWorkbookFunction writer = nullptr;
+    return writer;
+}
+
+// The module's file beside the program, then in the library folder; named once here.
+std::vector<std::string> ModulePaths() {
+    if (!PathsForTests().empty()) return PathsForTests();
+    static const std::string folder = CurrentExecutableFolder();
+    return {folder + TOLVAN_WORKBOOK_MODULE,
+            folder + TOLVAN_MODULE_LIBRARY_FOLDER "/" TOLVAN_WORKBOOK_MODULE};
+}
+
+// Loaded once and never unloaded. A module that could not be loaded is looked for again
+// at the next workbook, so one installed meanwhile is found.
+WriteWorkbookFunction Writer() {
+    std::lock_guard lock(ModuleMutex());
+    WriteWorkbookFunction& writer = LoadedWriter();
+    if (writer) return writer;
+    std::string errors;
+    for (const std::string& path : ModulePaths()) {
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* error = dlerror();
+            errors += (errors.empty() ? "" : "; ") + std::string(error ? error : path);
+            continue;
+        }
+        if (auto found =
+                reinterpret_cast<WriteWorkbookFunction>(dlsym(module, kWriteWorkbookSymbol))) {
+            writer = found;
+            return writer;
+        }
+        errors += (errors.empty() ? "" : "; ") + path + ": no " + kWriteWorkbookSymbol;
+        dlclose(module);
+    }
+    std::fprintf(stderr, "Tolvan: no workbook module: %s\n", errors.c_str());
+    return nullptr;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> WorkbookModulePaths() {
+    std::lock_guard lock(ModuleMutex());
+    return ModulePaths();
+}
+
+void SetWorkbookModulePaths(std::vector<std::string> paths) {
+    std::lock_guard lock(ModuleMutex());
+    PathsForTests() = std::move(paths);
+    LoadedWriter() = nullptr;
+}
+
+WorkbookResult WriteWorkbook(const std::string& path, const WorkbookSheet& sheet) {
+    WriteWorkbookFunction write = Writer();
+    if (!write) return WorkbookResult::NoWriter;
+    std::string folder = FolderOf(path);
+    if (!EnsureDirectory(folder)) return WorkbookResult::NotWritten;
+
+    // Written beside the target and renamed over it, so an older file is replaced whole
+    // and a failure leaves it as it was.
+    std::string temp =
+        folder + "/.~" + path.substr(folder.size() + 1) + "." + std::to_string(getpid()) + ".tmp";
+    if (!write(temp.c_str(), folder.c_str(), sheet) ||
+        std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return WorkbookResult::NotWritten;
+    }
+    return WorkbookResult::Written;
+}
+
+}  // namespace tolvan
