@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "clock.h"
 #include "datetime.h"
@@ -240,6 +243,43 @@ std::optional<double> AskServerClock() {
 
 double ServerNow() {
     return AskServerClock().value_or(AppClock().Now());
+}
+
+namespace {
+
+// Never destroyed: a worker may still end its request while the process exits.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+InFlight& Counter() {
+    static InFlight* counter = new InFlight;
+    return *counter;
+}
+
+}  // namespace
+
+void RequestStarted() {
+    std::lock_guard lock(Counter().mutex);
+    ++Counter().count;
+}
+
+void RequestEnded() {
+    InFlight& c = Counter();
+    std::lock_guard lock(c.mutex);
+    if (--c.count == 0) c.done.notify_all();
+}
+
+int RequestsInFlight() {
+    std::lock_guard lock(Counter().mutex);
+    return Counter().count;
+}
+
+bool WaitForRequests(int ms) {
+    InFlight& c = Counter();
+    std::unique_lock lock(c.mutex);
+    return c.done.wait_for(lock, std::chrono::milliseconds(ms), [&c] { return c.count == 0; });
 }
 
 }  // namespace tolvan

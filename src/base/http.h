@@ -57,4 +57,13 @@ double ServerNow();
 // Parses a clock reply; false unless 17 characters forming a valid date-time.
 bool ParseServerClock(std::string_view reply, double& serial);
 
+// Requests running on other threads: the windows' workers count theirs here, so whatever
+// changes the install settings or the program folder they read (the exit, a test's
+// fixtures) can wait until none runs.
+void RequestStarted();
+void RequestEnded();
+int RequestsInFlight();
+// Waits up to `ms` until no request runs; false when some still do.
+bool WaitForRequests(int ms);
+
 }  // namespace tolvan
