@@ -1,6 +1,8 @@
 // The one clock of the program: local time in production, settable in tests.
 #pragma once
 
+#include <atomic>
+
 namespace tolvan {
 
 class Clock {
@@ -14,15 +16,16 @@ public:
     double Now() const override;
 };
 
+// Set by a test while workers read it, so every access is atomic.
 class SettableClock : public Clock {
 public:
     explicit SettableClock(double now) : now_(now) {}
-    double Now() const override { return now_; }
-    void Set(double now) { now_ = now; }
-    void Advance(double days) { now_ += days; }
+    double Now() const override { return now_.load(); }
+    void Set(double now) { now_.store(now); }
+    void Advance(double days) { now_.fetch_add(days); }
 
 private:
-    double now_;
+    std::atomic<double> now_;
 };
 
 // Process-wide clock; the local clock unless a test installs another (not owned).

@@ -1,7 +1,8 @@
 // Web access over libcurl: blocking, one handle per request, no cookies, redirects
-// followed, time limits and a reply size cap (httpMaxBytes) from install.ini. Every
-// function may be called from several threads at once: nothing is shared between
-// requests but libcurl's one-time global set-up.
+// followed, time limits and a reply size cap (httpMaxBytes) from install.ini. libcurl is
+// loaded on the first request; when it cannot be, every request fails with that reason.
+// Every function may be called from several threads at once: nothing is shared between
+// requests but libcurl's one-time loading and global set-up.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,18 @@
 #include <vector>
 
 namespace tolvan {
+
+// How a percent-encoding writes the bytes: the marks kept besides ASCII letters and
+// digits, what a blank becomes, and the case of the hex digits. The services decode each
+// of their encodings byte for byte.
+struct PercentStyle {
+    std::string_view kept;
+    std::string_view blank;
+    bool upperHex;
+};
+// The UTF-8 bytes of the CP949 text: kept bytes pass, a blank becomes `blank`, every
+// other byte "%" and two hex digits.
+std::string PercentEncode(std::string_view cp949, const PercentStyle& style);
 
 // UTF-8 bytes of the CP949 text; unreserved bytes pass, space "%20", others "%xx".
 std::string UrlEncodeUtf8(std::string_view cp949);
@@ -43,5 +56,14 @@ std::optional<double> AskServerClock();
 double ServerNow();
 // Parses a clock reply; false unless 17 characters forming a valid date-time.
 bool ParseServerClock(std::string_view reply, double& serial);
+
+// Requests running on other threads: the windows' workers count theirs here, so whatever
+// changes the install settings or the program folder they read (the exit, a test's
+// fixtures) can wait until none runs.
+void RequestStarted();
+void RequestEnded();
+int RequestsInFlight();
+// Waits up to `ms` until no request runs; false when some still do.
+bool WaitForRequests(int ms);
 
 }  // namespace tolvan

@@ -1,18 +1,13 @@
 #include "gui/async.h"
 
-#include <atomic>
 #include <memory>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QThreadPool>
 
 namespace tolvan {
 
 namespace {
-
-std::atomic<int> inFlight{0};
 
 // Never destroyed: a request stalled at exit must not hold up the end of the program
 // in a static destructor.
@@ -38,10 +33,10 @@ QThreadPool* Pool(Lane lane) {
 namespace detail {
 
 void StartOnWorker(Lane lane, std::function<void()> work) {
-    ++inFlight;
+    RequestStarted();
     Pool(lane)->start([work = std::move(work)]() mutable {
         work();
-        --inFlight;
+        RequestEnded();
     });
 }
 
@@ -52,15 +47,5 @@ void PostToUi(std::function<void()> step) {
 }
 
 }  // namespace detail
-
-int RequestsInFlight() {
-    return inFlight.load();
-}
-
-bool WaitForRequests(int ms) {
-    QDeadlineTimer deadline(ms);
-    bool done = Pool(Lane::Service)->waitForDone(static_cast<int>(deadline.remainingTime()));
-    return Pool(Lane::Pages)->waitForDone(static_cast<int>(deadline.remainingTime())) && done;
-}
 
 }  // namespace tolvan

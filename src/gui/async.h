@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 
+// RequestsInFlight and WaitForRequests count every lane's workers.
+#include "base/http.h"
+
 namespace tolvan {
 
 // Requests run in lanes of their own workers, so a stalled page or quote host never
@@ -82,10 +85,12 @@ private:
         // it, and `this` (a member of that window) is never touched.
         RunRequest(
             context_, std::move(p.work),
-            [this, done = std::move(p.done), ticket = p.ticket](Result result) mutable {
+            [this, guard = QPointer<QObject>(context_), done = std::move(p.done),
+             ticket = p.ticket](Result result) mutable {
                 running_ = false;
                 if (ticket == ticket_) done(std::move(result));
-                StartWaiting();
+                // `done` may have destroyed the window, and this with it.
+                if (guard) StartWaiting();
             },
             lane_);
     }
@@ -96,11 +101,5 @@ private:
     unsigned ticket_ = 0;
     std::optional<Pending> waiting_;
 };
-
-// Requests still running (tests and the exit wait on them).
-int RequestsInFlight();
-// Waits up to `ms` for running requests of every lane, so none outlives the program's
-// state at exit, and no test changes its settings under a worker still reading them.
-bool WaitForRequests(int ms);
 
 }  // namespace tolvan

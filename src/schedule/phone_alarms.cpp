@@ -10,19 +10,7 @@
 namespace tolvan {
 
 std::string EncodeAlarmContent(std::string_view cp949) {
-    static const std::string_view kept = "*@._-$!'()";
-    std::string out;
-    for (unsigned char c : ToUtf8(cp949)) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            kept.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += Printf("%%%02x", c);
-        }
-    }
-    return out;
+    return PercentEncode(cp949, {"*@._-$!'()", "+", false});
 }
 
 std::string PhoneAlarmLine(const ScheduleEntry& e) {

@@ -169,9 +169,22 @@ TEST_F(HttpTest, RepliesPastTheCapFail) {
     EXPECT_FALSE(FetchLines(server->Url("/t/past-cap"), lines));
     EXPECT_EQ(lines, std::vector<std::string>{"kept"});
 
-    // No declared length: stopped while it streams, long before the server is done.
+    // No declared length: the buffer grows up to the cap and holds a reply of exactly the
+    // cap whole; one byte more is refused.
     c.httpMaxBytes = 1 << 20;
     SetInstall(c);
+    {
+        std::string digits;
+        while (digits.size() < 1000) digits += "0123456789";
+        test::EndlessServer atCap(1 << 20, false, digits);
+        HttpResult whole = HttpGet(atCap.Url());
+        EXPECT_TRUE(whole.ok) << whole.error;
+        ASSERT_EQ(whole.body.size(), std::size_t(1) << 20);
+        EXPECT_EQ(whole.body.substr(whole.body.size() - 7), "9012345");  // nothing lost at the end
+        test::EndlessServer pastCap((1 << 20) + 1, false, digits);
+        EXPECT_FALSE(HttpGet(pastCap.Url()).ok);
+    }
+    // Stopped while it streams, long before the server is done.
     const std::size_t endless = std::size_t(2) << 30;
     test::EndlessServer big(endless, false);
     HttpResult r = HttpGet(big.Url());

@@ -245,8 +245,8 @@ TFrmCompany::TFrmCompany(QWidget* owner)
     if (FileExists(CodeFilePath())) {
         DirectoryArrived(LoadCodeDirectory());
     } else {
-        RunRequest(
-            this, [] { return LoadCodeDirectory(); },
+        directory_.Ask(
+            [] { return LoadCodeDirectory(); },
             [this](std::vector<TCodeEntry> entries) { DirectoryArrived(std::move(entries)); });
     }
     edCompany_->setFocus();
@@ -348,17 +348,13 @@ void TFrmCompany::ChooseRow(int row) {
 }
 
 void TFrmCompany::ShowPriceOf(const TCodeEntry& entry, const std::string& shownName) {
-    int ticket = ++priceTicket_;
-    ++priceRequests_;
-    RunRequest(
-        this, [code = entry.Code] { return ReadCurrentPrice(code); },
-        [this, ticket, shownName](int price) {
-            --priceRequests_;
-            // A later choice asked since: its answer is the one to show.
-            if (ticket != priceTicket_ || price < 0) return;
-            std::string text = shownName + K(u8" 현재가: ") + FormatNumber(price, K(u8"#,##0원"));
-            lblCurrent_->ShowPrice(FromCp949(text));
-        });
+    price_.Ask([code = entry.Code] { return ReadCurrentPrice(code); },
+               [this, shownName](int price) {
+                   if (price < 0) return;
+                   std::string text =
+                       shownName + K(u8" 현재가: ") + FormatNumber(price, K(u8"#,##0원"));
+                   lblCurrent_->ShowPrice(FromCp949(text));
+               });
 }
 
 bool TFrmCompany::Preselect(const std::string& name) {
@@ -380,7 +376,7 @@ bool TFrmCompany::Preselect(const std::string& name) {
     SelectRowQuietly(row);
     grid_->scrollToItem(grid_->item(row, kNameColumn));
     // The same row again while its price is on the way asks once.
-    if (row == pricedRow_ && priceRequests_ > 0) return true;
+    if (row == pricedRow_ && PriceRequestRunning()) return true;
     pricedRow_ = row;
     ShowPriceOf(*found, name);
     return true;

@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 #include "directory/code_directory.h"
+#include "gui/async.h"
 #include "gui/borderless.h"
 
 class QListWidget;
@@ -79,8 +80,8 @@ public:
     const std::vector<TCodeEntry>& SuggestEntries() const { return suggestEntries_; }
     int SortDirection(int column) const { return sortDirection_[column]; }
 
-    // Price requests still to be answered (the window takes input meanwhile).
-    bool PriceRequestRunning() const { return priceRequests_ > 0; }
+    // A price request running or waiting behind it (the window takes input meanwhile).
+    bool PriceRequestRunning() const { return price_.Running() || price_.Waiting(); }
     // True once the directory is in (at once when code.dat is there).
     bool DirectoryLoaded() const { return directoryLoaded_; }
 
@@ -115,10 +116,12 @@ private:
     std::optional<TCodeEntry> chosenEntry_;
     TCodeEntry typedStock_;
     int sortDirection_[2] = {1, 1};
-    bool quiet_ = false;   // selection changed by the program, not by the user
-    int pricedRow_ = -1;   // row whose price was last asked for
-    int priceTicket_ = 0;  // only the answer of the latest choice is shown
-    int priceRequests_ = 0;
+    bool quiet_ = false;  // selection changed by the program, not by the user
+    int pricedRow_ = -1;  // row whose price was last asked for
+    // One price request in flight: a newer choice replaces the one waiting behind it,
+    // and only the latest choice's answer is shown.
+    LatestRequest<int> price_{this};
+    LatestRequest<std::vector<TCodeEntry>> directory_{this};
     bool directoryLoaded_ = false;
     std::optional<std::string> pendingPreselect_;  // asked for before the directory came
 

@@ -163,6 +163,7 @@ private slots:
     void emptyTabGivesNoChoice();
     void aStalledPriceLeavesTheWindowAnswering();
     void onlyTheLatestChoiceShowsItsPrice();
+    void aThousandChoicesOnAStalledHostAskOnce();
     void closingWhileAPriceIsOnTheWay();
     void theDirectoryFetchRunsOffTheUiThread();
     void modalToItsOwnerOnly();
@@ -564,6 +565,31 @@ void TestCompany::onlyTheLatestChoiceShowsItsPrice() {
     QVERIFY(sandbox_->Reset());
     QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
     QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
+    QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
+}
+
+void TestCompany::aThousandChoicesOnAStalledHostAskOnce() {
+    InstallConfig config = Install();
+    config.httpTimeout = 2;
+    test::ScopedInstall install(config);
+    QVERIFY(sandbox_->Delay("/item/main.nhn", 600000));
+    TFrmCompany w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ClickTab(w, 10);  // 카카오, 카카오게임즈
+    for (int i = 0; i < 1000; ++i) Grid(w)->setCurrentCell((i + 1) % 2, 1);  // 1, 0, 1, ...
+    QCOMPARE(CurrentName(w), U(u8"카카오"));
+    QVERIFY(w.PriceRequestRunning());
+    QCOMPARE(RequestsInFlight(), 1);
+    QTRY_COMPARE(sandbox_->Requests("/item/main.nhn").size(), std::size_t(1));
+    // The stalled one runs out; then only the latest choice is asked for, and shown.
+    QVERIFY(sandbox_->Reset());
+    QVERIFY(sandbox_->SetQuote("035720", 54300, 54000));
+    QTRY_COMPARE_WITH_TIMEOUT(Price(w)->text(), U(u8"카카오 현재가: 54,300원"), 10000);
+    QCOMPARE(sandbox_->Requests("/item/main.nhn").size(), std::size_t(1));  // since the reset
+    QVERIFY(!w.PriceRequestRunning());
+    QVERIFY(sandbox_->SetQuote("005930", 71500, 71000));
     QVERIFY(sandbox_->SetQuote("293490", 18250, 18000));
     QVERIFY(sandbox_->SetQuote("035420", 201000, 200000));
 }
