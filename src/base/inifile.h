@@ -1,6 +1,13 @@
 // The sections-and-keys file ("mervok.ini", "install.ini"): names match without
 // regard to case, a missing or empty value reads as the default, every write goes to
 // the file at once (whole file replaced atomically).
+//
+// Reads are served from one copy of the file per process, kept per path and checked
+// against the file's identity (device, inode, size, change and modification times) at
+// each read, so a file changed by anyone else is read again. A copy taken less than two
+// seconds after the file's last modification is not trusted (file times are coarser
+// than a quick rewrite) and the file is read again. A write of this process updates the
+// copy; a write that fails drops it, so the next read sees the file as it is.
 #pragma once
 
 #include <string>
@@ -36,10 +43,17 @@ public:
     // Present with a non-empty value.
     bool HasValue(std::string_view section, std::string_view key) const;
 
+    // Missing (reads as all defaults) or a regular file that reads; false for a folder,
+    // a FIFO, a device or a file without read permission in its place.
+    bool Readable() const;
+
 private:
-    std::vector<std::string> Load() const;
     std::string path_;
     FileAccess access_;
 };
+
+// How many times a settings file was read from disk in this process (benchmarks and
+// tests of the read-once rule).
+std::size_t IniFileLoads();
 
 }  // namespace tolvan
