@@ -90,7 +90,9 @@ struct Identity {
     }
 };
 
-struct Snapshot {
+}  // namespace
+
+struct IniSnapshot {
     bool readable = true;  // missing, or a regular file that read
     std::vector<std::string> lines;
     Identity id;
@@ -101,13 +103,15 @@ struct Snapshot {
 // the same tick of the file times, which the identity would not show.
 constexpr std::time_t kSettledSeconds = 2;
 
-bool Settled(const Snapshot& s) {
+namespace {
+
+bool Settled(const IniSnapshot& s) {
     return s.takenAt - s.id.mtime.tv_sec >= kSettledSeconds;
 }
 
 std::mutex cacheMutex;
-std::unordered_map<std::string, std::shared_ptr<const Snapshot>>& Cache() {
-    static std::unordered_map<std::string, std::shared_ptr<const Snapshot>> cache;
+std::unordered_map<std::string, std::shared_ptr<const IniSnapshot>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<const IniSnapshot>> cache;
     return cache;
 }
 std::atomic<std::size_t> loads{0};
@@ -125,9 +129,10 @@ Found Look(const std::string& path, Identity& id) {
 // The file's lines now: from the copy in memory while the file is the one it was taken
 // from, else read again (the identity is looked at before the read, so a change in
 // between only makes the next read look again).
-std::shared_ptr<const Snapshot> Current(const std::string& path) {
-    static const auto missing = std::make_shared<const Snapshot>();
-    static const auto unreadable = std::make_shared<const Snapshot>(Snapshot{false, {}, {}, 0});
+std::shared_ptr<const IniSnapshot> Current(const std::string& path) {
+    static const auto missing = std::make_shared<const IniSnapshot>();
+    static const auto unreadable =
+        std::make_shared<const IniSnapshot>(IniSnapshot{false, {}, {}, 0});
     Identity id;
     Found found = Look(path, id);
     std::lock_guard lock(cacheMutex);
@@ -138,7 +143,7 @@ std::shared_ptr<const Snapshot> Current(const std::string& path) {
     }
     auto it = cache.find(path);
     if (it != cache.end() && it->second->id == id && Settled(*it->second)) return it->second;
-    auto snapshot = std::make_shared<Snapshot>();
+    auto snapshot = std::make_shared<IniSnapshot>();
     snapshot->id = id;
     snapshot->takenAt = std::time(nullptr);
     ++loads;
@@ -159,7 +164,7 @@ void Remember(const std::string& path, std::vector<std::string> lines) {
         Cache().erase(path);
         return;
     }
-    auto snapshot = std::make_shared<Snapshot>();
+    auto snapshot = std::make_shared<IniSnapshot>();
     snapshot->lines = std::move(lines);
     snapshot->id = id;
     snapshot->takenAt = std::time(nullptr);
@@ -179,9 +184,17 @@ std::size_t IniFileLoads() {
 
 IniFile::IniFile(std::string path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
+std::shared_ptr<const IniSnapshot> IniFile::File() const {
+    return held_ ? held_ : Current(path_);
+}
+
+void IniFile::Hold() {
+    held_ = Current(path_);
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-    auto file = Current(path_);
+    auto file = File();
     Location loc = Find(file->lines, section, key);
     if (loc.key < 0) return std::string(def);
     std::string k, v;
@@ -190,7 +203,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 bool IniFile::Readable() const {
-    return Current(path_)->readable;
+    return File()->readable;
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
@@ -206,6 +219,8 @@ std::string IniFile::ReadProtected(std::string_view section, std::string_view ke
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    // The file as it is now, not as held: a write must not undo another's change.
+    held_.reset();
     auto file = Current(path_);
     // A file that is there but cannot be read would be replaced by this one key alone.
     if (!file->readable) return false;

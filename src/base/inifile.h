@@ -10,6 +10,7 @@
 // copy; a write that fails drops it, so the next read sees the file as it is.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "files.h"
 
 namespace tolvan {
+
+struct IniSnapshot;
 
 class IniFile {
 public:
@@ -43,11 +46,17 @@ public:
     // Present with a non-empty value.
     bool HasValue(std::string_view section, std::string_view key) const;
 
+    // The reads of this object that follow see the file as it is now, until it writes:
+    // one read of the file for a run of look-ups, however fresh the file is.
+    void Hold();
+
     // Missing (reads as all defaults) or a regular file that reads; false for a folder,
     // a FIFO, a device or a file without read permission in its place.
     bool Readable() const;
 
 private:
+    std::shared_ptr<const IniSnapshot> File() const;
+    std::shared_ptr<const IniSnapshot> held_;
     std::string path_;
     FileAccess access_;
 };

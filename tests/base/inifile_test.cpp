@@ -145,6 +145,20 @@ TEST_F(IniFileTest, ReadOnceAndKeptInStepWithWrites) {
     EXPECT_EQ(Bytes(), "[A]\r\nk=3\r\nj=2\r\n");
 }
 
+TEST_F(IniFileTest, HeldFileIsReadOnceHoweverFresh) {
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\nj=2\r\n"));
+    std::size_t before = IniFileLoads();
+    ini.Hold();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ini.ReadString("A", i % 2 ? "k" : "j"), i % 2 ? "1" : "2");
+    EXPECT_EQ(IniFileLoads() - before, 1u);
+    // A write starts from the file as it is now, not from the held copy.
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=5\r\nj=2\r\n"));
+    ASSERT_TRUE(ini.WriteString("A", "j", "3"));
+    EXPECT_EQ(Bytes(), "[A]\r\nk=5\r\nj=3\r\n");
+    EXPECT_EQ(ini.ReadString("A", "k"), "5");
+}
+
 TEST_F(IniFileTest, ChangesByOthersAreSeen) {
     ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\n"));
     Age(path);
