@@ -99,11 +99,11 @@ struct IniSnapshot {
     std::time_t takenAt = 0;  // when `id` was looked at
 };
 
+namespace {
+
 // A modification this close to the moment of reading could be followed by another in
 // the same tick of the file times, which the identity would not show.
 constexpr std::time_t kSettledSeconds = 2;
-
-namespace {
 
 bool Settled(const IniSnapshot& s) {
     return s.takenAt - s.id.mtime.tv_sec >= kSettledSeconds;
