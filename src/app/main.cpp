@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     }
 
     SetProgramFolder(folder, exeFolder);
+    SweepStaleTemporaryFiles();  // only here: this copy holds the instance lock
     SetInstall(LoadInstallConfig(ProgramFolder()));
     LoadSettings();
 

@@ -5,6 +5,8 @@
 #include <openssl/sha.h>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "install.h"
 
@@ -21,22 +23,58 @@ void Wipe(void* p, std::size_t n) {
     while (n--) *b++ = 0xFF;
 }
 
-// CFB-8 over Blowfish, keyed from the passphrase's SHA-1, state wiped on destruction.
-// The register is kept as one 64-bit number: byte 0 of the block is its top byte, as
-// Blowfish reads a block as two big-endian halves.
-class Cfb8 {
+// The expanded key and the starting vector: they depend on the passphrase alone, so
+// they are worked out once per passphrase (the key schedule is about 520 block
+// encryptions, most of a short line's cost) and shared read-only between threads.
+class CipherKey {
 public:
-    explicit Cfb8(std::string_view passphrase) {
+    explicit CipherKey(std::string_view passphrase) : passphrase_(passphrase) {
         unsigned char digest[SHA_DIGEST_LENGTH];
         SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), digest);
         BF_set_key(&key_, SHA_DIGEST_LENGTH, digest);
         Wipe(digest, sizeof digest);
-        reg_ = Encrypt(~uint64_t{0});
+        start_ = Encrypt(~uint64_t{0});
     }
-    ~Cfb8() {
+    ~CipherKey() {
         Wipe(&key_, sizeof key_);
-        Wipe(&reg_, sizeof reg_);
+        Wipe(&start_, sizeof start_);
     }
+    CipherKey(const CipherKey&) = delete;
+    CipherKey& operator=(const CipherKey&) = delete;
+
+    const std::string& Passphrase() const { return passphrase_; }
+    uint64_t StartingVector() const { return start_; }
+
+    // Blowfish reads a block as two big-endian halves: byte 0 is the top byte here.
+    uint64_t Encrypt(uint64_t block) const {
+        BF_LONG data[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
+        BF_encrypt(data, &key_);
+        return (uint64_t{data[0]} << 32) | data[1];
+    }
+
+private:
+    std::string passphrase_;
+    BF_KEY key_;
+    uint64_t start_ = 0;
+};
+
+// One passphrase is in use at a time; a call holds its key for as long as it runs, so a
+// change of passphrase on another thread never pulls the key from under it.
+std::shared_ptr<const CipherKey> KeyFor(std::string_view passphrase) {
+    static std::mutex mutex;
+    static std::shared_ptr<const CipherKey> current;
+    std::lock_guard lock(mutex);
+    if (!current || current->Passphrase() != passphrase)
+        current = std::make_shared<const CipherKey>(passphrase);
+    return current;
+}
+
+// CFB-8 from the starting vector; the register is this call's own and wiped at its end.
+class Cfb8 {
+public:
+    explicit Cfb8(std::string_view passphrase)
+        : key_(KeyFor(passphrase)), reg_(key_->StartingVector()) {}
+    ~Cfb8() { Wipe(&reg_, sizeof reg_); }
     Cfb8(const Cfb8&) = delete;
     Cfb8& operator=(const Cfb8&) = delete;
 
@@ -52,15 +90,10 @@ public:
     }
 
 private:
-    uint64_t Encrypt(uint64_t block) {
-        BF_LONG data[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
-        BF_encrypt(data, &key_);
-        return (uint64_t{data[0]} << 32) | data[1];
-    }
-    unsigned char KeyByte() { return static_cast<unsigned char>(Encrypt(reg_) >> 56); }
+    unsigned char KeyByte() { return static_cast<unsigned char>(key_->Encrypt(reg_) >> 56); }
 
-    BF_KEY key_;
-    uint64_t reg_ = 0;
+    std::shared_ptr<const CipherKey> key_;
+    uint64_t reg_;
 };
 
 std::string Base64Encode(const std::string& bytes) {

@@ -147,14 +147,23 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// umask can only be read by setting it, so it is read once, on the first write.
+// Read from /proc without setting it: umask() itself can only be read by changing it,
+// and other threads creating files meanwhile would get the wrong mode. Where /proc
+// gives no answer, owner-only is the choice that exposes nothing.
 mode_t CurrentUmask() {
-    static const mode_t mask = [] {
-        mode_t m = ::umask(022);
-        ::umask(m);
-        return m;
-    }();
-    return mask;
+    constexpr mode_t kFallback = 077;
+    std::string status;
+    if (!ReadFileBytes("/proc/self/status", status)) return kFallback;
+    std::size_t at = status.find("\nUmask:");
+    if (at == std::string::npos) return kFallback;
+    std::size_t i = at + 7;
+    while (i < status.size() && (status[i] == ' ' || status[i] == '\t')) ++i;
+    mode_t mask = 0;
+    std::size_t digits = 0;
+    for (; i < status.size() && status[i] >= '0' && status[i] <= '7'; ++i, ++digits)
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[i] - '0'));
+    if (digits == 0 || digits > 4) return kFallback;
+    return mask & 0777;
 }
 
 }  // namespace
@@ -179,6 +188,15 @@ bool EnsureDirectory(const std::string& path) {
 bool RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     return errno == ENOENT;
+}
+
+bool MissingOrReadable(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -222,8 +240,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileAccess
     std::string temp = folder + "/" + kTempPrefix + name.substr(0, 200) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    // Held while the bytes go out (or until this process dies): the start-up sweep
-    // leaves a locked temporary file alone, since its write is still running.
+    // Held until the rename is done (or this process dies): the start-up sweep leaves a
+    // locked temporary file alone, since its write is still running.
     ::flock(fd, LOCK_EX);
 
     // Keep the permissions of the file being replaced; a new file gets what open() would
@@ -233,12 +251,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileAccess
                   : access == FileAccess::OwnerOnly ? mode_t(0600)
                                                     : (0666 & ~CurrentUmask());
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (!ok) ::unlink(temp.c_str());
+    // Closed only now, which lets the lock go: the bytes were synced, so a late error of
+    // close cannot lose them.
+    ::close(fd);
+    if (!ok) return false;
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

@@ -12,6 +12,10 @@ bool DirectoryExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);  // creates parents too
 bool RemoveFile(const std::string& path);       // true when gone afterwards
 
+// Nothing there (a reader takes it as empty), or a regular file that can be opened for
+// reading. False for a folder, a FIFO, a device or a file without read permission.
+bool MissingOrReadable(const std::string& path);
+
 // Only a regular file is read: a FIFO, a device or a folder in its place fails at
 // once (never blocks), as an unreadable file does.
 bool ReadFileBytes(const std::string& path, std::string& bytes);

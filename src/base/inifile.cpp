@@ -1,5 +1,14 @@
 #include "inifile.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 #include "cipher.h"
 #include "files.h"
 #include "text.h"
@@ -68,24 +77,133 @@ std::string OneLine(std::string_view value) {
     return out;
 }
 
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+
+    bool operator==(const Identity& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
 }  // namespace
+
+struct IniSnapshot {
+    bool readable = true;  // missing, or a regular file that read
+    std::vector<std::string> lines;
+    Identity id;
+    std::time_t takenAt = 0;  // when `id` was looked at
+};
+
+namespace {
+
+// A modification this close to the moment of reading could be followed by another in
+// the same tick of the file times, which the identity would not show.
+constexpr std::time_t kSettledSeconds = 2;
+
+bool Settled(const IniSnapshot& s) {
+    return s.takenAt - s.id.mtime.tv_sec >= kSettledSeconds;
+}
+
+std::mutex cacheMutex;
+std::unordered_map<std::string, std::shared_ptr<const IniSnapshot>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<const IniSnapshot>> cache;
+    return cache;
+}
+std::atomic<std::size_t> loads{0};
+
+enum class Found { Missing, Regular, Other };
+
+Found Look(const std::string& path, Identity& id) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::Missing : Found::Other;
+    if (!S_ISREG(st.st_mode)) return Found::Other;
+    id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return Found::Regular;
+}
+
+// The file's lines now: from the copy in memory while the file is the one it was taken
+// from, else read again (the identity is looked at before the read, so a change in
+// between only makes the next read look again).
+std::shared_ptr<const IniSnapshot> Current(const std::string& path) {
+    static const auto missing = std::make_shared<const IniSnapshot>();
+    static const auto unreadable =
+        std::make_shared<const IniSnapshot>(IniSnapshot{false, {}, {}, 0});
+    Identity id;
+    Found found = Look(path, id);
+    std::lock_guard lock(cacheMutex);
+    auto& cache = Cache();
+    if (found != Found::Regular) {
+        cache.erase(path);
+        return found == Found::Missing ? missing : unreadable;
+    }
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second->id == id && Settled(*it->second)) return it->second;
+    auto snapshot = std::make_shared<IniSnapshot>();
+    snapshot->id = id;
+    snapshot->takenAt = std::time(nullptr);
+    ++loads;
+    if (!ReadLines(path, snapshot->lines)) {
+        cache.erase(path);
+        return unreadable;
+    }
+    cache[path] = snapshot;
+    return snapshot;
+}
+
+// After a write of this process: the copy is what was written, as the file now is.
+void Remember(const std::string& path, std::vector<std::string> lines) {
+    Identity id;
+    Found found = Look(path, id);
+    std::lock_guard lock(cacheMutex);
+    if (found != Found::Regular) {
+        Cache().erase(path);
+        return;
+    }
+    auto snapshot = std::make_shared<IniSnapshot>();
+    snapshot->lines = std::move(lines);
+    snapshot->id = id;
+    snapshot->takenAt = std::time(nullptr);
+    Cache()[path] = std::move(snapshot);
+}
+
+void Forget(const std::string& path) {
+    std::lock_guard lock(cacheMutex);
+    Cache().erase(path);
+}
+
+}  // namespace
+
+std::size_t IniFileLoads() {
+    return loads.load();
+}
 
 IniFile::IniFile(std::string path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
-std::vector<std::string> IniFile::Load() const {
-    std::vector<std::string> lines;
-    if (!ReadLines(path_, lines)) lines.clear();
-    return lines;
+std::shared_ptr<const IniSnapshot> IniFile::File() const {
+    return held_ ? held_ : Current(path_);
+}
+
+void IniFile::Hold() {
+    held_ = Current(path_);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-    std::vector<std::string> lines = Load();
-    Location loc = Find(lines, section, key);
+    auto file = File();
+    Location loc = Find(file->lines, section, key);
     if (loc.key < 0) return std::string(def);
     std::string k, v;
-    KeyValue(lines[static_cast<std::size_t>(loc.key)], k, v);
+    KeyValue(file->lines[static_cast<std::size_t>(loc.key)], k, v);
     return v.empty() ? std::string(def) : v;
+}
+
+bool IniFile::Readable() const {
+    return File()->readable;
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
@@ -101,9 +219,12 @@ std::string IniFile::ReadProtected(std::string_view section, std::string_view ke
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<std::string> lines;
+    // The file as it is now, not as held: a write must not undo another's change.
+    held_.reset();
+    auto file = Current(path_);
     // A file that is there but cannot be read would be replaced by this one key alone.
-    if (!ReadLines(path_, lines) && FileExists(path_)) return false;
+    if (!file->readable) return false;
+    std::vector<std::string> lines = file->lines;
     Location loc = Find(lines, section, key);
     std::string line = std::string(key) + "=" + OneLine(value);
     if (loc.key >= 0) {
@@ -117,7 +238,12 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(line);
     }
-    return WriteLines(path_, lines, access_);
+    if (!WriteLines(path_, lines, access_)) {
+        Forget(path_);
+        return false;
+    }
+    Remember(path_, std::move(lines));
+    return true;
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

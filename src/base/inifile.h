@@ -1,8 +1,16 @@
 // The sections-and-keys file ("mervok.ini", "install.ini"): names match without
 // regard to case, a missing or empty value reads as the default, every write goes to
 // the file at once (whole file replaced atomically).
+//
+// Reads are served from one copy of the file per process, kept per path and checked
+// against the file's identity (device, inode, size, change and modification times) at
+// each read, so a file changed by anyone else is read again. A copy taken less than two
+// seconds after the file's last modification is not trusted (file times are coarser
+// than a quick rewrite) and the file is read again. A write of this process updates the
+// copy; a write that fails drops it, so the next read sees the file as it is.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +18,8 @@
 #include "files.h"
 
 namespace tolvan {
+
+struct IniSnapshot;
 
 class IniFile {
 public:
@@ -36,10 +46,23 @@ public:
     // Present with a non-empty value.
     bool HasValue(std::string_view section, std::string_view key) const;
 
+    // The reads of this object that follow see the file as it is now, until it writes:
+    // one read of the file for a run of look-ups, however fresh the file is.
+    void Hold();
+
+    // Missing (reads as all defaults) or a regular file that reads; false for a folder,
+    // a FIFO, a device or a file without read permission in its place.
+    bool Readable() const;
+
 private:
-    std::vector<std::string> Load() const;
+    std::shared_ptr<const IniSnapshot> File() const;
+    std::shared_ptr<const IniSnapshot> held_;
     std::string path_;
     FileAccess access_;
 };
+
+// How many times a settings file was read from disk in this process (benchmarks and
+// tests of the read-once rule).
+std::size_t IniFileLoads();
 
 }  // namespace tolvan

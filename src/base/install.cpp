@@ -91,6 +91,7 @@ InstallConfig DefaultInstallConfig() {
 InstallConfig LoadInstallConfig(const std::string& programFolder) {
     InstallConfig c = DefaultInstallConfig();
     IniFile ini(programFolder + "install.ini");
+    ini.Hold();
     auto host = [&](const char* key, std::string& value) {
         value = HostOnly(ini.ReadString(kSection, key, value));
     };

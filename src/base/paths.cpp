@@ -118,11 +118,14 @@ void SetProgramFolder(const std::string& folder, const std::string& executableFo
     const std::string& home = ProgramFolderRef();
     EnsureDirectory(home);
     for (const char* sub : {"trade", "diary", "schedule", "sound"}) EnsureDirectory(home + sub);
-    RemoveStaleTemporaryFiles(home);
     std::error_code ec;
     std::string installSounds = ExecutableFolderRef() + "sound";
     if (DirectoryExists(installSounds) && !fs::equivalent(installSounds, home + "sound", ec))
         CopyMissingSounds(installSounds, home + "sound");
+}
+
+int SweepStaleTemporaryFiles() {
+    return RemoveStaleTemporaryFiles(ProgramFolder());
 }
 
 const std::string& ProgramFolder() {

@@ -12,7 +12,7 @@ std::string ResolveProgramFolder(const std::optional<std::string>& home,
                                  const std::string& executableFolder);
 
 enum class FolderSetup {
-    Prepare,   // create the sub-folders, copy the sounds, remove stale temporary files
+    Prepare,   // create the sub-folders, copy the sounds
     ReadOnly,  // for commands that only read: nothing is created or changed
 };
 
@@ -24,11 +24,16 @@ std::string ProgramFolderProblem(const std::string& folder,
                                  FolderSetup setup = FolderSetup::Prepare);
 
 // Sets the process-wide program folder. With Prepare it also creates trade/, diary/,
-// schedule/ and sound/, copies the install's sound files that are missing there or
-// empty (a non-empty file there is the user's and is kept), and removes temporary files
-// that writes killed half-way left in the folder and its sub-folders.
+// schedule/ and sound/ and copies the install's sound files that are missing there or
+// empty (a non-empty file there is the user's and is kept).
 void SetProgramFolder(const std::string& folder, const std::string& executableFolder = {},
                       FolderSetup setup = FolderSetup::Prepare);
+
+// Removes the temporary files that writes killed half-way left in the program folder
+// and its sub-folders; returns how many. Only the process that holds the instance lock
+// calls it: any other (tolvan-cli) could take a slow write of the running program for a
+// dead one.
+int SweepStaleTemporaryFiles();
 const std::string& ProgramFolder();     // ends with '/'
 const std::string& ExecutableFolder();  // ends with '/'
 

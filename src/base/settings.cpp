@@ -67,6 +67,7 @@ void LoadSettings() {
     AppSettings& s = Settings();
     s.settingsPath = ProgramFolder() + "mervok.ini";
     IniFile ini = SettingsFile();
+    ini.Hold();
     MessagingAccount& a = Account();
     a.pushOn = ReadFrom(ini, setting::kPush) == "1";
     a.serviceId = ReadFrom(ini, setting::kPushId);

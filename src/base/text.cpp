@@ -117,7 +117,10 @@ std::string CutBytes(std::string_view text, std::size_t n) {
 }
 
 std::string Trim(std::string_view text) {
-    return TrimRight(TrimLeft(text));
+    std::size_t i = 0, n = text.size();
+    while (i < n && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    while (n > i && IsBlank(static_cast<unsigned char>(text[n - 1]))) --n;
+    return std::string(text.substr(i, n - i));
 }
 
 std::string TrimLeft(std::string_view text) {
@@ -137,7 +140,13 @@ std::string SplitFirst(std::string_view separators, std::string& text) {
         std::size_t pos = text.find(sep);
         if (pos == std::string::npos) continue;
         std::string field = text.substr(0, pos);
-        text = Trim(std::string_view(text).substr(pos + 1));
+        // In place: a long line is cut field by field, and a copy of the rest for each
+        // field is most of the cost of reading a large file.
+        std::size_t from = pos + 1, to = text.size();
+        while (from < to && IsBlank(static_cast<unsigned char>(text[from]))) ++from;
+        while (to > from && IsBlank(static_cast<unsigned char>(text[to - 1]))) --to;
+        text.erase(to);
+        text.erase(0, from);
         return field;
     }
     std::string field = std::move(text);

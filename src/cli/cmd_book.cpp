@@ -21,8 +21,8 @@ int RunBook(Context& ctx) {
     }
     for (const TradeRow* r : store.tradeView) {
         std::string date = r->tradeDate != 0 ? FormatDateTime("yyyy.mm.dd", r->tradeDate) : "";
-        ctx.out << ToUtf8(r->id) << "|" << ToUtf8(r->code) << "|"
-                << ToUtf8(r->stock ? r->stock->name : std::string()) << "|" << date << "|"
+        ctx.out << OutField(r->id) << "|" << OutField(r->code) << "|"
+                << OutField(r->stock ? r->stock->name : std::string()) << "|" << date << "|"
                 << r->hopePrice1 << "|" << r->buyPrice << "|" << r->quantity << "|" << r->newsSite
                 << "|" << r->talkSite << "|" << r->hopePrice2 << "\n";
     }

@@ -108,10 +108,10 @@ int RunCalc(Context& ctx) {
     line("SellFeeAmount", r.SellFeeAmount);
     line("TaxAmount", r.TaxAmount);
     CalcExplanation e = ExplainCalc(r);
-    ctx.out << "Panel1=" << ToUtf8(e.panel1) << "\n"
-            << "Panel2=" << ToUtf8(e.panel2) << "\n"
-            << "Panel3=" << ToUtf8(e.panel3) << "\n"
-            << "Real=" << ToUtf8(e.real) << "\n";
+    ctx.out << "Panel1=" << OutField(e.panel1) << "\n"
+            << "Panel2=" << OutField(e.panel2) << "\n"
+            << "Panel3=" << OutField(e.panel3) << "\n"
+            << "Real=" << OutField(e.real) << "\n";
     return 0;
 }
 
@@ -128,7 +128,8 @@ int RunTick(Context& ctx) {
 
 int RunHistory(Context& ctx) {
     if (!ctx.args.empty()) return UsageError(ctx, kHistoryUsage);
-    for (const auto& r : LoadCalcHistory()) ctx.out << ToUtf8(CalcHistoryLine(r)) << "\n";
+    if (!CheckReadable(ctx, CalcHistoryPath(), "mervok.dat")) return 1;
+    for (const auto& r : LoadCalcHistory()) ctx.out << OutField(CalcHistoryLine(r)) << "\n";
     return 0;
 }
 

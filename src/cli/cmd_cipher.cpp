@@ -46,7 +46,7 @@ int RunUnprotect(Context& ctx) {
     if (int rc = TakePassphrase(ctx, passphrase, kUnprotectUsage)) return rc;
     if (ctx.args.empty()) return UsageError(ctx, kUnprotectUsage);
     try {
-        for (const auto& text : ctx.args) ctx.out << ToUtf8(Unprotect(text, passphrase)) << "\n";
+        for (const auto& text : ctx.args) ctx.out << OutField(Unprotect(text, passphrase)) << "\n";
     } catch (const CipherError& e) {
         ctx.out.flush();
         ctx.err << e.what() << "\n";
@@ -66,7 +66,7 @@ int RunDecrypt(Context& ctx) {
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
-            ctx.out << ToUtf8(Unprotect(lines[i], passphrase)) << "\n";
+            ctx.out << OutField(Unprotect(lines[i], passphrase)) << "\n";
         } catch (const CipherError& e) {
             ctx.out.flush();
             ctx.err << e.what() << " (line " << i + 1 << ")\n";

@@ -41,7 +41,7 @@ int RunCodes(Context& ctx) {
     std::vector<TCodeEntry> entries;
     if (!TryLoadCodeDirectory(entries)) return NoDirectory(ctx);
     for (const auto& e : entries)
-        ctx.out << ToUtf8(e.Code) << "|" << (e.IsKospi ? "1" : "0") << "|" << ToUtf8(e.Name)
+        ctx.out << OutField(e.Code) << "|" << (e.IsKospi ? "1" : "0") << "|" << OutField(e.Name)
                 << "\n";
     return 0;
 }

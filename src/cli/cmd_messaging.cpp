@@ -17,7 +17,7 @@ int RunPhone(Context& ctx) {
     if (ctx.args.size() != 1) return UsageError(ctx, kPhoneUsage);
     std::string text;
     if (!ArgumentToCp949(ctx, ctx.args[0], text)) return 1;
-    ctx.out << "Phone=" << ToUtf8(FormatPhoneNumber(text)) << "\n";
+    ctx.out << "Phone=" << OutField(FormatPhoneNumber(text)) << "\n";
     return 0;
 }
 
@@ -29,7 +29,7 @@ int RunSendMessage(Context& ctx) {
     const MessagingAccount& a = Account();
     PhoneMessageResult r = SendPhoneMessage(a.serviceId, a.password, a.cellPhone, text);
     ctx.out << "Result=" << r.code << "\n"
-            << "Message=" << ToUtf8(r.message) << "\n";
+            << "Message=" << OutField(r.message) << "\n";
     if (r.Sent()) return 0;
     ctx.err << ToUtf8(r.message) << "\n";
     return 1;

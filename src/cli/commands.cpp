@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/files.h"
 #include "base/text.h"
 
 namespace tolvan::cli {
@@ -88,6 +89,19 @@ bool ArgumentToCp949(Context& ctx, const std::string& utf8, std::string& cp949) 
         return false;
     }
     return true;
+}
+
+std::string OutField(std::string_view cp949) {
+    std::string utf8 = ToUtf8(cp949);
+    for (char& c : utf8)
+        if (c == '\r' || c == '\n') c = ' ';
+    return utf8;
+}
+
+bool CheckReadable(Context& ctx, const std::string& path, const std::string& name) {
+    if (MissingOrReadable(path)) return true;
+    ctx.err << "tolvan-cli: cannot read " << name << "\n";
+    return false;
 }
 
 }  // namespace tolvan::cli

@@ -53,4 +53,12 @@ bool IsDecimalText(const std::string& text, bool signedValue);
 // or holds characters that code page 949 cannot.
 bool ArgumentToCp949(Context& ctx, const std::string& utf8, std::string& cp949);
 
+// A CP949 text for one field of the output, in UTF-8: a CR or LF inside it is written
+// as a blank, so that it never splits a line of the output into two.
+std::string OutField(std::string_view cp949);
+
+// Nothing there (reads as empty), or a regular file that reads; false with the program's
+// error text on err for a folder, a FIFO, a device or an unreadable file in its place.
+bool CheckReadable(Context& ctx, const std::string& path, const std::string& name);
+
 }  // namespace tolvan::cli

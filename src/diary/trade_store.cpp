@@ -75,9 +75,10 @@ bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain
     std::vector<std::string> lines;
     if (!ReadLines(path, lines)) return false;
     for (const auto& line : lines) {
-        if (Trim(line).empty()) continue;
+        std::string text = Trim(line);
+        if (text.empty()) continue;
         try {
-            plain.push_back(Unprotect(Trim(line)));
+            plain.push_back(Unprotect(text));
         } catch (const CipherError&) {
         }
     }
@@ -162,18 +163,28 @@ bool LoadTradeStore(TradeStore& store) {
         store.unreadable = true;
         return false;
     }
-    for (const auto& line : stockLines)
-        store.watchList.push_back(std::make_unique<WatchStock>(ParseStockLine(line)));
+    // One look-up per row: a scan of the list for each row is quadratic in a long book.
+    // The first stock of a code is the one FindWatchStock gives, so a repeated code keeps it.
+    std::unordered_map<std::string, WatchStock*> byCode;
+    byCode.reserve(stockLines.size());
+    store.watchList.reserve(stockLines.size());
+    for (const auto& line : stockLines) {
+        auto stock = std::make_unique<WatchStock>(ParseStockLine(line));
+        byCode.try_emplace(stock->code, stock.get());
+        store.watchList.push_back(std::move(stock));
+    }
+    store.tradeBook.reserve(tradeLines.size());
     for (const auto& line : tradeLines) {
         auto row = std::make_unique<TradeRow>(ParseTradeLine(line));
-        row->stock = FindWatchStock(store.watchList, row->code);
+        WatchStock*& stock = byCode[row->code];
         // Keep the row: the grid and the polling can still show it by its code.
-        if (!row->stock) {
-            auto stock = std::make_unique<WatchStock>();
-            stock->code = row->code;
-            row->stock = stock.get();
-            store.watchList.push_back(std::move(stock));
+        if (!stock) {
+            auto made = std::make_unique<WatchStock>();
+            made->code = row->code;
+            stock = made.get();
+            store.watchList.push_back(std::move(made));
         }
+        row->stock = stock;
         store.tradeBook.push_back(std::move(row));
     }
     CopyBookToView(store);

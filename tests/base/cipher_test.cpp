@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "base/install.h"
 #include "base/text.h"
 
@@ -119,6 +123,25 @@ TEST(Cipher, Passphrase) {
     EXPECT_EQ(Protect(plain), other);
     EXPECT_EQ(Unprotect(other), plain);
     SetInstall(config);
+}
+
+TEST(Cipher, SharedKeyAcrossThreadsAndPassphrases) {
+    // Workers and the UI thread protect at once, now and then under another passphrase.
+    const std::string plain = K(u8"삼성전자 005930");
+    const std::string mine = Protect(plain, "vesqo"), other = Protect(plain, "other");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                bool useOther = (i + t) % 7 == 0;
+                const std::string& expected = useOther ? other : mine;
+                std::string p = Protect(plain, useOther ? "other" : "vesqo");
+                if (p != expected || Unprotect(p, useOther ? "other" : "vesqo") != plain) ++wrong;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

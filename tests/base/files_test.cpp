@@ -91,6 +91,20 @@ TEST(Files, KeepsPermissionsOfReplacedFile) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(Files, NewFileFollowsTheUmaskOfTheMoment) {
+    // Read without setting it: a write changes nothing about the process's umask, and a
+    // umask set after an earlier write is the one a later new file gets.
+    TempFolder tmp;
+    mode_t saved = ::umask(027);
+    ASSERT_TRUE(WriteFileAtomic(tmp / "a", "1"));
+    mode_t during = ::umask(002);
+    ASSERT_TRUE(WriteFileAtomic(tmp / "b", "1"));
+    ::umask(saved);
+    EXPECT_EQ(during, 027);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(tmp / "a").permissions()), 0640);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(tmp / "b").permissions()), 0664);
+}
+
 // Stands in for a file the program reads: each must fail at once, never block.
 TEST(Files, OnlyRegularFilesAreRead) {
     TempFolder tmp;

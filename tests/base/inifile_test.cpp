@@ -1,9 +1,13 @@
 #include "base/inifile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 
 #include "base/cipher.h"
 #include "base/files.h"
@@ -116,6 +120,96 @@ TEST_F(IniFileTest, UnwritableFolder) {
     IniFile nowhere(tmp / "missing/mervok.ini");
     EXPECT_FALSE(nowhere.WriteString("A", "k", "v"));
     EXPECT_EQ(nowhere.ReadString("A", "k", "d"), "d");
+}
+
+// Sets the file's modification time a minute back: a file the program finds at start
+// was written long before.
+void Age(const std::string& path) {
+    timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+}
+
+TEST_F(IniFileTest, ReadOnceAndKeptInStepWithWrites) {
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\nj=2\r\n"));
+    Age(path);
+    std::size_t before = IniFileLoads();
+    for (int i = 0; i < 10; ++i) {
+        IniFile fresh(path);  // as every settings reader makes its own
+        EXPECT_EQ(fresh.ReadString("A", "k"), "1");
+        EXPECT_EQ(fresh.ReadInteger("A", "j", 0), 2);
+    }
+    EXPECT_EQ(IniFileLoads() - before, 1u);
+
+    ASSERT_TRUE(ini.WriteString("A", "k", "3"));
+    EXPECT_EQ(IniFile(path).ReadString("A", "k"), "3");
+    EXPECT_EQ(Bytes(), "[A]\r\nk=3\r\nj=2\r\n");
+}
+
+TEST_F(IniFileTest, HeldFileIsReadOnceHoweverFresh) {
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\nj=2\r\n"));
+    std::size_t before = IniFileLoads();
+    ini.Hold();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ini.ReadString("A", i % 2 ? "k" : "j"), i % 2 ? "1" : "2");
+    EXPECT_EQ(IniFileLoads() - before, 1u);
+    // A write starts from the file as it is now, not from the held copy.
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=5\r\nj=2\r\n"));
+    ASSERT_TRUE(ini.WriteString("A", "j", "3"));
+    EXPECT_EQ(Bytes(), "[A]\r\nk=5\r\nj=3\r\n");
+    EXPECT_EQ(ini.ReadString("A", "k"), "5");
+}
+
+TEST_F(IniFileTest, ChangesByOthersAreSeen) {
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\n"));
+    Age(path);
+    EXPECT_EQ(ini.ReadString("A", "k"), "1");
+    // Rewritten in place, same size, its old time set again: only the change time tells.
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    FILE* f = std::fopen(path.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[A]\r\nk=2\r\n", f);
+    std::fclose(f);
+    timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), same, 0), 0);
+    EXPECT_EQ(ini.ReadString("A", "k"), "2");
+    // Written twice within one tick of the file times, as tests and tools do.
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=3\r\n"));
+    EXPECT_EQ(ini.ReadString("A", "k"), "3");
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=4\r\n"));
+    EXPECT_EQ(ini.ReadString("A", "k"), "4");
+    ASSERT_TRUE(RemoveFile(path));
+    EXPECT_EQ(ini.ReadString("A", "k", "gone"), "gone");
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesTheFileAndItsReadsAsTheyWere) {
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\n"));
+    Age(path);
+    EXPECT_EQ(ini.ReadString("A", "k"), "1");
+    // A folder where no temporary file can be made; root is made another user for it.
+    ASSERT_EQ(chmod(tmp.Path().c_str(), 0555), 0);
+    bool root = geteuid() == 0;
+    if (root) setfsuid(65534);
+    bool written = ini.WriteString("A", "k", "2");
+    if (root) setfsuid(0);
+    ASSERT_EQ(chmod(tmp.Path().c_str(), 0755), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ini.ReadString("A", "k"), "1");
+    EXPECT_EQ(Bytes(), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(IniFileTest, ReadableOnlyWhenMissingOrARegularFile) {
+    EXPECT_TRUE(ini.Readable()) << "missing: all defaults";
+    ASSERT_TRUE(WriteFileAtomic(path, "[A]\r\nk=1\r\n"));
+    EXPECT_TRUE(ini.Readable());
+    ASSERT_TRUE(RemoveFile(path));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(ini.Readable());
+    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+    EXPECT_FALSE(ini.WriteString("A", "k", "2"));
+    ASSERT_TRUE(RemoveFile(path));
+    ASSERT_TRUE(EnsureDirectory(path));
+    EXPECT_FALSE(ini.Readable());
 }
 
 }  // namespace

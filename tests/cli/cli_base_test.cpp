@@ -1,10 +1,13 @@
 // protect, unprotect, decrypt, now, settings and help of tolvan-cli.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 
@@ -160,6 +163,60 @@ TEST(CliSettings, StoredValuesAndMaskedPassword) {
     EXPECT_EQ(lines[13], "Environment.SellFeeBase=0.1");
     EXPECT_EQ(lines[19], "Environment.SimplePos=10|20");
     EXPECT_EQ(r.out.find("secret"), std::string::npos);
+}
+
+// What stands in place of a file can be anything; only a file that reads is a result.
+TEST(CliFiles, UnreadableFilesExitOne) {
+    struct Case {
+        const char* command;
+        const char* file;
+    } commands[] = {{"settings", "mervok.ini"}, {"history", "mervok.dat"}, {"book", "stock.dat"}};
+    for (const char* kind : {"fifo", "folder", "device"}) {
+        for (const Case& c : commands) {
+            TempFolder home;
+            std::string path = home / c.file;
+            const std::string k = kind;
+            bool made = k == "fifo"     ? ::mkfifo(path.c_str(), 0600) == 0
+                        : k == "folder" ? EnsureDirectory(path)
+                                        : ::symlink("/dev/zero", path.c_str()) == 0;
+            ASSERT_TRUE(made) << kind;
+            auto r = RunCli(home.Path(), {c.command});
+            EXPECT_EQ(r.exitCode, 1) << c.command << " on a " << kind;
+            EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << c.command << " on a " << kind;
+        }
+    }
+}
+
+// A line end inside a value would read as two lines of output.
+TEST(CliFiles, LineEndsInsideFieldsAreBlanks) {
+    TempFolder home;
+    ASSERT_TRUE(WriteLines(home / "stock.dat", {Protect("005930=Sam\rsung\nElec", "vesqo")}));
+    ASSERT_TRUE(WriteLines(home / "trade.dat", {Protect("tr00001=005930", "vesqo")}));
+    ASSERT_TRUE(
+        WriteLines(home / "mervok.ini", {"[Login]", "PushId=" + Protect("my\r\nid", "vesqo")}));
+    auto book = RunCli(home.Path(), {"book"});
+    ASSERT_EQ(book.exitCode, 0) << book.err;
+    EXPECT_EQ(book.out, "tr00001|005930|Sam sung Elec||0|0|0|0|0|0\n");
+    auto settings = RunCli(home.Path(), {"settings"});
+    ASSERT_EQ(settings.exitCode, 0) << settings.err;
+    EXPECT_EQ(SplitLines(settings.out)[1], "Login.PushId=my  id");
+    auto plain = RunCli(home.Path(), {"unprotect", Protect("a\nb", "vesqo")});
+    EXPECT_EQ(plain.out, "a b\n");
+}
+
+// The running program may be half-way through a slow write: its temporary file is not
+// tolvan-cli's to remove, even when it looks old.
+TEST(CliFiles, NeverSweepsTemporaryFiles) {
+    TempFolder home;
+    const std::string left = home / ".tolvan-tmp.mervok.dat.AbC123";
+    ASSERT_TRUE(WriteFileAtomic(left, "half"));
+    timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), old, 0), 0);
+    // "schedule" prepares the program folder (sub-folders) before it looks at its arguments.
+    RunCli(home.Path(), {"schedule"});
+    EXPECT_TRUE(DirectoryExists(home / "schedule"));
+    EXPECT_TRUE(FileExists(left));
 }
 
 TEST(CliUsage, ErrorsExitTwoWithUsageLine) {

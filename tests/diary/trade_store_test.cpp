@@ -85,6 +85,25 @@ TEST_F(TradeStoreTest, EveryLayoutOfOldFilesLoads) {
     EXPECT_EQ(store.watchList[2]->name, "");
 }
 
+TEST_F(TradeStoreTest, RowsFindTheFirstStockOfTheirCode) {
+    // A repeated stock line (a damaged file) keeps the first; rows of a code without a
+    // line share the one stock made for it.
+    ASSERT_TRUE(
+        WriteLines(home_ / "stock.dat", {Protect("000660=First"), Protect("000660=Second")}));
+    ASSERT_TRUE(WriteLines(
+        home_ / "trade.dat",
+        {Protect("tr00001=999999"), Protect("tr00002=000660"), Protect("tr00003=999999")}));
+    TradeStore store;
+    ASSERT_TRUE(LoadTradeStore(store));
+    ASSERT_EQ(store.tradeBook.size(), 3u);
+    ASSERT_EQ(store.watchList.size(), 3u);
+    EXPECT_EQ(store.tradeBook[1]->stock, store.watchList[0].get());
+    EXPECT_EQ(store.tradeBook[1]->stock->name, "First");
+    EXPECT_EQ(store.tradeBook[0]->stock, store.tradeBook[2]->stock);
+    EXPECT_EQ(store.tradeBook[0]->stock, store.watchList[2].get());
+    EXPECT_EQ(store.tradeBook[0]->stock->code, "999999");
+}
+
 TEST_F(TradeStoreTest, SaveWritesCurrentLayoutProtectedAndOnlyWhenChanged) {
     CopyFixtures();
     // A damaged line (no cipher text) holds no record; the others still load.
