@@ -35,7 +35,8 @@ public:
     // The main window goes to the tray / comes back from it.
     void HideWithMain();
     void ShowWithMain();
-    // Exit: the store saved and the caches cleared.
+    // Exit: a phone alarm sync still wanted sent once more (waiting at most httpTimeout),
+    // the store saved and the caches cleared.
     void Exit();
 
     // What the clock tick and the market calendar read.
@@ -48,6 +49,9 @@ signals:
     void hidden();
     // The holiday list is in: the year caches now hold the holidays.
     void ready();
+    // The holiday list has arrived, or its download failed (then no holidays): what
+    // depends on trading days is worked out again.
+    void holidaysArrived();
 
 private:
     void ChkScheduleChange(bool ticked);

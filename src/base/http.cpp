@@ -195,4 +195,10 @@ double ServerNow() {
     return AskServerClock().value_or(AppClock().Now());
 }
 
+bool PostFormReached(const std::string& url, const std::vector<std::string>& items,
+                     bool encodeValues) {
+    std::string body = BuildFormBody(items, encodeValues);
+    return Perform(url, "a", &body).ok;
+}
+
 }  // namespace tolvan
