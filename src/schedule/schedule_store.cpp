@@ -238,7 +238,8 @@ std::vector<HolidayRecord> ParseHolidayLines(const std::vector<std::string>& lin
     out.reserve(lines.size());
     for (const auto& line : lines) {
         HolidayRecord h;
-        if (ParseHolidayLine(line, h) && h.id.rfind("ho", 0) == 0) out.push_back(std::move(h));
+        if (ParseHolidayLine(line, h) && Trim(h.id).rfind("ho", 0) == 0)
+            out.push_back(std::move(h));
     }
     return out;
 }
