@@ -61,10 +61,14 @@ void ScheduleController::ShowWithMain() {
 void ScheduleController::Exit() {
     if (!window_) return;
     window_->hide();
+    window_->ShutDown();
+}
+
+void ScheduleController::FinishAlarmSync() {
+    if (!window_) return;
     // Its own wait, as one request's limit (0 is curl's "none": bounded all the same).
     const long seconds = Install().httpTimeout > 0 ? std::min(Install().httpTimeout, 600L) : 600;
     window_->FinishAlarmSync(static_cast<int>(seconds * 1000));
-    window_->ShutDown();
 }
 
 const ScheduleEntry* ScheduleController::FindEntry(const std::string& id) const {

@@ -35,9 +35,11 @@ public:
     // The main window goes to the tray / comes back from it.
     void HideWithMain();
     void ShowWithMain();
-    // Exit: a phone alarm sync still wanted sent once more (waiting at most httpTimeout),
-    // the store saved and the caches cleared.
+    // Exit: the store saved and the caches cleared.
     void Exit();
+    // Exit, after the settings are written: a phone alarm sync still wanted is sent once
+    // more, waiting at most httpTimeout; one that cannot finish is left to the next start.
+    void FinishAlarmSync();
 
     // What the clock tick and the market calendar read.
     const ScheduleStore& Store() const { return store_; }

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/schedule_controller.h"
@@ -51,6 +52,7 @@ void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
     f_ = &f;
     auto* chk = f.Find<QCheckBox>("ChkSchedule");
     QVERIFY(chk->isEnabled());
+    QSignalSpy arrived(f.main->Schedule(), &ScheduleController::holidaysArrived);
     f.main->show();
     QTRY_VERIFY_WITH_TIMEOUT(f.main->Schedule()->Window() != nullptr, 3000);
     TFrmSchedule* w = f.main->Schedule()->Window();
@@ -68,6 +70,7 @@ void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
              std::vector<std::string>(
                  {Num(EncodeDate(2013, 12, 31) + EncodeTime(8, 50, 0)) + "=sc00001"}));
     QVERIFY(f.main->Schedule()->FindEntry("sc00001"));
+    QCOMPARE(arrived.count(), 1);
 
     // The box hides and shows it; its close button clears the box.
     chk->setChecked(false);

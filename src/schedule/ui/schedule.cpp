@@ -544,7 +544,9 @@ void TFrmSchedule::SetHolidays(std::vector<HolidayRecord> holidays) {
 }
 
 bool TFrmSchedule::BuildsOffThread() const {
-    return !inlineBuilds_ && store_.holidays.size() + store_.entries.size() > kInlineBuildItems;
+    // An entry walks its recurrence over the year: it weighs as much as many holidays.
+    return !inlineBuilds_ &&
+           store_.holidays.size() + 40 * store_.entries.size() > kInlineBuildItems;
 }
 
 void TFrmSchedule::StartYearBuild(std::vector<int> years) {
