@@ -979,7 +979,9 @@ bool TFrmSchedule::FinishAlarmSync(int waitMs) {
     } else if (syncRun_) {
         last = syncRun_;  // already the latest set
     } else {
-        last = LaunchSync(*lastSync_, false);  // the last one failed
+        // The last one failed: again, for the days from now.
+        lastSync_->now = Now();
+        last = LaunchSync(*lastSync_, false);
     }
     const bool delivered =
         last->result.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready &&
@@ -1022,14 +1024,13 @@ bool TFrmSchedule::Announce(PendingAnnounce how) {
     }
     const Announcement a = AnnounceFromView(store_, view_, now);
     // An item the clock tick has taken out was raised: it is not put back.
+    for (const auto& item : lastIssued_)
+        if (std::find(dayAlarms_.begin(), dayAlarms_.end(), item) == dayAlarms_.end())
+            raisedAlarms_.insert(item);
     DayAlarmList fresh;
-    for (const auto& item : a.alarms) {
-        const bool raised =
-            issuedAlarms_.count(item) > 0 &&
-            std::find(dayAlarms_.begin(), dayAlarms_.end(), item) == dayAlarms_.end();
-        if (!raised) fresh.push_back(item);
-        issuedAlarms_.insert(item);
-    }
+    for (const auto& item : a.alarms)
+        if (!raisedAlarms_.count(item)) fresh.push_back(item);
+    lastIssued_ = fresh;
     dayAlarms_ = std::move(fresh);
     if (a.lines.empty()) {
         if (how == PendingAnnounce::PopupOrBox)

@@ -174,9 +174,10 @@ private:
     bool inlineBuilds_ = false;  // the folder takes no cache file: build where read
     unsigned cacheGeneration_ = 0;
     PendingAnnounce pendingAnnounce_ = PendingAnnounce::None;
-    // Alarm items this window put into the day alarm list today: one the clock tick has
-    // taken out (raised) is not put back by a later announcement.
-    std::set<std::string> issuedAlarms_;
+    // What the last announcement put into the day alarm list; an item the clock tick has
+    // taken out since was raised, and a later announcement does not put it back.
+    DayAlarmList lastIssued_;
+    std::set<std::string> raisedAlarms_;
     // The phone alarm sync: one on the wire, the latest wanted one waiting behind it.
     std::shared_ptr<SyncRun> syncRun_;
     std::optional<SyncJob> syncWaiting_;
