@@ -905,8 +905,8 @@ void TFrmSchedule::BtnNowClick() {
 
 void TFrmSchedule::RefreshAfterChange() {
     const double now = Now();
-    BuildYearCache(store_, DecodeDateTime(now).year);
-    // The sync works on its own copy of the store: the caches are cleared meanwhile.
+    // The sync works out the year's marks from its own copy of the store, so the cache
+    // of the current year is not built here only to be cleared at once.
     if (!Account().serviceId.empty()) SyncAlarms({TakeSnapshot(), Account(), now});
     ClearYearCaches();
     ++cacheGeneration_;
