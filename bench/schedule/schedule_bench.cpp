@@ -69,6 +69,39 @@ void BM_BuildYearCache(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildYearCache)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A hostile holiday list: 200,000 lines of 366 days each, with the 1,000 entries.
+void BM_BuildYearCacheHugeHolidayList(benchmark::State& state) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "tolvan-bench-schedule-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    SetProgramFolder(folder + "/", folder + "/");
+    ScheduleStore store = MixedStore(1000);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200000; ++i)
+        lines.push_back("ho" + std::to_string(10000 + i % 90000) + "=" + (i % 2 ? "1" : "0") +
+                        "|366|" + std::to_string(1 + i % 12) + "/1|h");
+    store.holidays = ParseHolidayLines(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearYearCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(BuildYearCache(store, 2014));
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BuildYearCacheHugeHolidayList)->Unit(benchmark::kMillisecond);
+
+void BM_ParseHugeHolidayList(benchmark::State& state) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200000; ++i)
+        lines.push_back("ho" + std::to_string(10000 + i % 90000) + "=0|366|1/1|h");
+    for (auto _ : state) benchmark::DoNotOptimize(ParseHolidayLines(lines));
+}
+BENCHMARK(BM_ParseHugeHolidayList)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

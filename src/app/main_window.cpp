@@ -467,6 +467,8 @@ void TFrmMain::ExitProcedure() {
     values.songIndex = Settings().songIndex;
     if (!WriteSettingsAtExit(values) || !viewSaved)
         WarnBox(this, Q(u8"설정을 저장하지 못했습니다."));
+    // May wait on the service: only once everything is saved.
+    schedule_->FinishAlarmSync();
     state_.brokerList.clear();
     calc_->ReleaseFeeList();
     tray_->Hide();

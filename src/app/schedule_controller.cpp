@@ -1,8 +1,12 @@
 #include "app/schedule_controller.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 
+#include "base/install.h"
+#include "gui/placement.h"
 #include "schedule/ui/schedule.h"
 #include "state/program_state.h"
 
@@ -27,10 +31,15 @@ void ScheduleController::Start() {
     connect(window_, &TFrmSchedule::holidaysLoaded, this, [this] {
         if (state_.exiting || !window_) return;
         emit ready();
+        emit holidaysArrived();
+        // The day alarm list again, with the holidays; the announcement's popup once.
         window_->AnnounceComingDays(true);
     });
-    window_->move(10, 5);
+    // Inside the available area: a top panel must not hide its title band.
+    PlaceInAvailableArea(window_, QPoint(10, 5));
     window_->StartUp();
+    // Today's alarms do not wait for the holiday download.
+    window_->AnnounceComingDays(false);
     if (!chkSchedule_->isChecked())
         chkSchedule_->setChecked(true);
     else
@@ -53,6 +62,13 @@ void ScheduleController::Exit() {
     if (!window_) return;
     window_->hide();
     window_->ShutDown();
+}
+
+void ScheduleController::FinishAlarmSync() {
+    if (!window_) return;
+    // Its own wait, as one request's limit (0 is curl's "none": bounded all the same).
+    const long seconds = Install().httpTimeout > 0 ? std::min(Install().httpTimeout, 600L) : 600;
+    window_->FinishAlarmSync(static_cast<int>(seconds * 1000));
 }
 
 const ScheduleEntry* ScheduleController::FindEntry(const std::string& id) const {

@@ -37,6 +37,9 @@ public:
     void ShowWithMain();
     // Exit: the store saved and the caches cleared.
     void Exit();
+    // Exit, after the settings are written: a phone alarm sync still wanted is sent once
+    // more, waiting at most httpTimeout; one that cannot finish is left to the next start.
+    void FinishAlarmSync();
 
     // What the clock tick and the market calendar read.
     const ScheduleStore& Store() const { return store_; }
@@ -48,6 +51,9 @@ signals:
     void hidden();
     // The holiday list is in: the year caches now hold the holidays.
     void ready();
+    // The holiday list has arrived, or its download failed (then no holidays): what
+    // depends on trading days is worked out again.
+    void holidaysArrived();
 
 private:
     void ChkScheduleChange(bool ticked);

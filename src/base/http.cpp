@@ -282,4 +282,10 @@ bool WaitForRequests(int ms) {
     return c.done.wait_for(lock, std::chrono::milliseconds(ms), [&c] { return c.count == 0; });
 }
 
+bool PostFormReached(const std::string& url, const std::vector<std::string>& items,
+                     bool encodeValues) {
+    std::string body = BuildFormBody(items, encodeValues);
+    return Perform(url, "a", &body).ok;
+}
+
 }  // namespace tolvan

@@ -37,6 +37,11 @@ std::string BuildFormBody(const std::vector<std::string>& items, bool encodeValu
 std::string PostForm(const std::string& url, const std::vector<std::string>& items,
                      bool encodeValues);
 
+// PostForm for callers that ignore the reply but must know whether the post arrived:
+// true when the service answered with a 2xx status.
+bool PostFormReached(const std::string& url, const std::vector<std::string>& items,
+                     bool encodeValues);
+
 struct HttpResult {
     bool ok = false;  // transfer completed with a 2xx status
     long status = 0;

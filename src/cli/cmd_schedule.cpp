@@ -84,9 +84,14 @@ int RunSync(Context& ctx) {
     const double now = ServerNow();
     ScheduleStore store;
     if (!StartUp(ctx, store, DecodeDateTime(now).year)) return 1;
-    const auto queued = SyncServerAlarms(store, Account(), now);
+    bool delivered = false;
+    const auto queued = SyncServerAlarms(store, Account(), now, &delivered);
     for (const auto& a : queued) ctx.out << "Queued=" << a.time << "\n";
     ctx.out << "Days=" << queued.size() << "\n";
+    if (!delivered) {
+        ctx.err << ToUtf8(K(u8"휴대폰 알람 문자를 메시지 서비스에 예약하지 못했습니다.")) << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "schedule/lunar.h"
 #include "schedule/phone_alarms.h"
 #include "schedule/year_cache.h"
 
@@ -22,6 +23,18 @@ std::string Weekday(int w) {
 
 double AlarmLead() {
     return EncodeTime(0, 10, 0);
+}
+
+// The moment a timed entry starts on its day: a lunar entry's start holds the lunar
+// month and day, so its day is the one that lunar date falls on around `today`.
+double EffectiveStart(const ScheduleEntry& e, double today) {
+    if (!e.lunar) return e.start;
+    const int year = DecodeDateTime(today).year;
+    const DateParts s = DecodeDateTime(e.start);
+    LunarConversion r = LunarToSolar(year, s.month, s.day, false);
+    if (r.ok && r.year > year) r = LunarToSolar(year - 1, s.month, s.day, false);
+    if (!r.ok) return e.start;
+    return EncodeDate(r.year, r.month, r.day) + TimeOf(e.start);
 }
 
 void EnsureYearCache(const ScheduleStore& store, int year) {
@@ -75,6 +88,22 @@ MonthView BuildMonthView(const ScheduleStore& store, double date) {
     return view;
 }
 
+MonthView EmptyMonthView(double date) {
+    MonthView view;
+    view.shownDate = date;
+    view.firstCell = FirstCellDate(date);
+    return view;
+}
+
+std::vector<int> MonthViewYears(double date) {
+    std::vector<int> years;
+    for (double d : {ShiftMonths(date, 0, -1), date, FirstCellDate(date) + 41}) {
+        const int y = DecodeDateTime(d).year;
+        if (std::find(years.begin(), years.end(), y) == years.end()) years.push_back(y);
+    }
+    return years;
+}
+
 int FirstRowToSelect(const MonthView& view, double today, bool& checked) {
     checked = false;
     for (std::size_t r = 0; r < view.dayItems.size(); ++r) {
@@ -91,8 +120,11 @@ int YearChooserFirst(int shownYear, int currentYear) {
 }
 
 Announcement AnnounceComingDays(const ScheduleStore& store, double now) {
+    return AnnounceFromView(store, BuildMonthView(store, now), now);
+}
+
+Announcement AnnounceFromView(const ScheduleStore& store, const MonthView& view, double now) {
     Announcement out;
-    const MonthView view = BuildMonthView(store, now);
     const double today = DateOf(now);
     const double weekEnd = today + 7;
     double lastHeader = -1e9;
@@ -120,9 +152,10 @@ Announcement AnnounceComingDays(const ScheduleStore& store, double now) {
         std::string line;
         if (e->timed) {
             line = FormatDateTime("hh:nn", e->start) + " " + e->title;
-            const double alarm = e->start - AlarmLead();
+            const double start = EffectiveStart(*e, today);
+            const double alarm = start - AlarmLead();
             const std::string itemText = FloatToGeneral(alarm) + "=" + e->id;
-            if (DateOf(e->start) == today && now < alarm &&
+            if (DateOf(start) == today && now < alarm &&
                 std::find(out.alarms.begin(), out.alarms.end(), itemText) == out.alarms.end())
                 out.alarms.push_back(itemText);
         } else {

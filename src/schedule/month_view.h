@@ -43,6 +43,11 @@ double FirstCellDate(double date);
 // The month of `date` with the marks of its cells from the year caches (built where
 // missing) and its DayItems, in cell order and mark order.
 MonthView BuildMonthView(const ScheduleStore& store, double date);
+// The month of `date` without any marks (while its year caches are being built).
+MonthView EmptyMonthView(double date);
+// The years whose caches the month of `date` reads: the year of the month before, its
+// own, and the year of its last cell.
+std::vector<int> MonthViewYears(double date);
 // Row to select after showing the month: the first item on or after today (checked),
 // else the first (not checked); -1 when there are none.
 int FirstRowToSelect(const MonthView& view, double today, bool& checked);
@@ -57,6 +62,8 @@ struct Announcement {
 // Today and the next six days as far as the month view of `now` reaches, and the alarm
 // items of today's timed entries whose alarm is still ahead.
 Announcement AnnounceComingDays(const ScheduleStore& store, double now);
+// The same from the month view of `now` already built.
+Announcement AnnounceFromView(const ScheduleStore& store, const MonthView& view, double now);
 
 // The details pane's recurrence text ("/매주 월요일마다"...); empty for none.
 std::string RecurrenceSummary(int recurrence);

@@ -1,5 +1,7 @@
 #include "schedule/phone_alarms.h"
 
+#include <mutex>
+
 #include "base/datetime.h"
 #include "base/format.h"
 #include "base/http.h"
@@ -23,7 +25,7 @@ std::string PhoneAlarmLine(const ScheduleEntry& e) {
 
 std::vector<ServerAlarm> CollectServerAlarms(const ScheduleStore& store, double now) {
     std::vector<ServerAlarm> out;
-    YearCacheReader reader(store);
+    YearCacheReader reader(store, true);
     const double today = DateOf(now);
     for (int i = 1; i <= 30; ++i) {
         const double day = today + i;
@@ -40,9 +42,21 @@ std::vector<ServerAlarm> CollectServerAlarms(const ScheduleStore& store, double 
 }
 
 std::vector<ServerAlarm> SyncServerAlarms(const ScheduleStore& store,
-                                          const MessagingAccount& account, double now) {
+                                          const MessagingAccount& account, double now,
+                                          bool* delivered) {
+    if (delivered) *delivered = true;
     if (account.serviceId.empty()) return {};
     const std::string host = Install().serviceHost;
+    // One sync on the wire at a time: another one's withdrawal must never land between
+    // this one's posts.
+    static std::mutex wire;
+    std::lock_guard lock(wire);
+    // Every post is counted as it arrives or not; replies are not read.
+    bool reached = true;
+    const auto PostForm = [&reached](const std::string& url, const std::vector<std::string>& items,
+                                     bool encodeValues) {
+        reached = PostFormReached(url, items, encodeValues) && reached;
+    };
     PostForm(host + "/message/delmssg.php", {"id", account.serviceId}, false);
     std::vector<ServerAlarm> alarms = CollectServerAlarms(store, now);
     for (const auto& a : alarms) {
@@ -51,6 +65,7 @@ std::vector<ServerAlarm> SyncServerAlarms(const ScheduleStore& store,
                   account.cellPhone, "content", EncodeAlarmContent(a.content)},
                  false);
     }
+    if (delivered) *delivered = reached;
     return alarms;
 }
 

@@ -1,6 +1,7 @@
 #include "schedule/schedule_store.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "base/files.h"
@@ -105,28 +106,47 @@ bool ParseScheduleLine(const std::string& line, ScheduleEntry& entry) {
 bool LoadScheduleEntries(ScheduleStore& store) {
     const std::string path = ScheduleFilePath();
     std::vector<std::string> lines;
-    if (!FileExists(path)) {
-        store.entries.clear();
-        return true;
-    }
-    if (!ReadLines(path, lines)) return false;
     store.entries.clear();
+    store.unreadLines.clear();
+    store.unreadable = false;
+    std::error_code ec;
+    // A folder or a FIFO in its place is there too: not "missing", so never written over.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
+    if (!ReadLines(path, lines)) {
+        store.unreadable = true;
+        return false;
+    }
     for (const auto& line : lines) {
         ScheduleEntry e;
-        if (ParseScheduleLine(line, e)) store.entries.push_back(std::move(e));
+        if (ParseScheduleLine(line, e))
+            store.entries.push_back(std::move(e));
+        else
+            store.unreadLines.emplace_back(
+                store.entries.empty() ? std::string() : store.entries.back().id, line);
     }
     return true;
 }
 
 bool SaveScheduleEntries(const ScheduleStore& store) {
+    if (store.unreadable) return false;
     if (store.entries.empty()) return true;
     std::vector<std::string> lines;
-    lines.reserve(store.entries.size());
-    for (const auto& e : store.entries) lines.push_back(ScheduleLine(e));
+    lines.reserve(store.entries.size() + store.unreadLines.size());
+    auto unreadAfter = [&](const std::string& id) {
+        for (const auto& [after, line] : store.unreadLines)
+            if (after == id) lines.push_back(line);
+    };
+    unreadAfter({});
+    for (const auto& e : store.entries) {
+        lines.push_back(ScheduleLine(e));
+        // Only the first entry of an id carries the lines read after it.
+        if (FindScheduleEntry(store, e.id) == &e) unreadAfter(e.id);
+    }
     return WriteLinesIfChanged(ScheduleFilePath(), lines);
 }
 
 bool RemoveEntries(ScheduleStore& store, const std::vector<std::string>& ids) {
+    if (store.unreadable) return false;
     const std::string path = ScheduleFilePath();
     if (FileExists(path)) {
         std::vector<std::string> lines;
@@ -146,7 +166,16 @@ bool RemoveEntries(ScheduleStore& store, const std::vector<std::string>& ids) {
     for (const auto& id : ids) {
         auto it = std::find_if(store.entries.rbegin(), store.entries.rend(),
                                [&id](const ScheduleEntry& e) { return e.id == id; });
-        if (it != store.entries.rend()) store.entries.erase(std::next(it).base());
+        if (it == store.entries.rend()) continue;
+        auto gone = std::next(it).base();
+        // Unread lines that followed it now follow the entry before it.
+        if (FindScheduleEntry(store, id) == &*gone) {
+            const std::string before =
+                gone == store.entries.begin() ? std::string() : std::prev(gone)->id;
+            for (auto& [after, line] : store.unreadLines)
+                if (after == id) after = before;
+        }
+        store.entries.erase(gone);
     }
     return true;
 }
@@ -206,9 +235,11 @@ bool ParseHolidayLine(const std::string& line, HolidayRecord& holiday) {
 
 std::vector<HolidayRecord> ParseHolidayLines(const std::vector<std::string>& lines) {
     std::vector<HolidayRecord> out;
+    out.reserve(lines.size());
     for (const auto& line : lines) {
         HolidayRecord h;
-        if (ParseHolidayLine(line, h)) out.push_back(std::move(h));
+        if (ParseHolidayLine(line, h) && Trim(h.id).rfind("ho", 0) == 0)
+            out.push_back(std::move(h));
     }
     return out;
 }

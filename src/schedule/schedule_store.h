@@ -47,6 +47,11 @@ struct HolidayRecord {
 struct ScheduleStore {
     std::vector<ScheduleEntry> entries;
     std::vector<HolidayRecord> holidays;
+    // Lines of "schedule.dat" that did not read as entries, each with the id of the entry
+    // read before it (empty: before the first); written back as read at every save.
+    std::vector<std::pair<std::string, std::string>> unreadLines;
+    // "schedule.dat" exists but could not be read: it is never saved over.
+    bool unreadable = false;
 };
 
 std::string ScheduleFolder();    // ProgramFolder() + "schedule/"
@@ -62,10 +67,12 @@ std::string ScheduleLine(const ScheduleEntry& entry);
 bool ParseScheduleLine(const std::string& line, ScheduleEntry& entry);
 
 // Replaces the entries by those of "schedule.dat"; a missing file gives none. False only
-// when the file exists and cannot be read (the entries are then left as they were).
+// when something is there that cannot be read (no permission, a FIFO, a folder): the
+// store is then empty and marked unreadable.
 bool LoadScheduleEntries(ScheduleStore& store);
-// Writes every entry; nothing happens for an empty store or an unchanged file. False
-// when the write failed.
+// Writes every entry, and the lines that could not be read where they were; nothing
+// happens for an empty store or an unchanged file. False when the write failed or the
+// file could not be read at loading (it is left as it is).
 bool SaveScheduleEntries(const ScheduleStore& store);
 // Rewrites "schedule.dat" without the lines whose id field is one of `ids` (the last such
 // line for each id), then takes the entries out of the store. False, with the store
@@ -83,6 +90,8 @@ ScheduleEntry* FindScheduleEntry(ScheduleStore& store, std::string_view id);
 // One holiday from a line "id=lunar|days|month/day|name[|year]"; false when a number
 // does not parse (the line is skipped). A line without "=" gives an empty record.
 bool ParseHolidayLine(const std::string& line, HolidayRecord& holiday);
+// The list of the download: lines that do not parse, and lines whose id is no holiday id
+// (does not start with "ho"), are skipped; the service must not name schedule entries.
 std::vector<HolidayRecord> ParseHolidayLines(const std::vector<std::string>& lines);
 // Downloads serviceHost + "/program/holiday.dat"; any failure gives no holidays. Blocks.
 void LoadHolidays(ScheduleStore& store);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "base/datetime.h"
 #include "base/files.h"
@@ -59,9 +60,6 @@ public:
         const int i = DayOfYear(date);
         AddPiece(out_.all[i], e.id);
         if (e.category == kCategoryPayment) AddPiece(out_.payments[i], e.id);
-    }
-    void SetHoliday(double date, const std::string& id) {
-        if (YearOf(date) == year_) out_.all[DayOfYear(date)] = id;
     }
 
 private:
@@ -133,21 +131,43 @@ YearMarks ComputeYearMarks(const ScheduleStore& store, int year) {
     YearMarks out;
     MarkBuilder b(year, out);
 
-    for (const auto& h : store.holidays) {
-        if (h.year > 0 && h.year != year) continue;
-        int m = h.month, d = h.day;
-        if (h.lunar) {
-            LunarConversion r = LunarToSolar(year, m, d, false);
-            if (!r.ok || r.year != year) continue;
-            m = r.month;
-            d = r.day;
+    // A later holiday of the list wins its days. Walked from the last holiday, a day takes
+    // the first one that reaches it and is then skipped through the links to the next
+    // free day, so a list of any length costs one pass over it and over the year.
+    const int yearDays = DaysInYear(year);
+    const double jan1 = EncodeDate(year, 1, 1);
+    std::array<int, 368> nextFree;
+    for (int i = 0; i < 368; ++i) nextFree[i] = i;
+    auto freeFrom = [&nextFree](int i) {
+        int root = i;
+        while (nextFree[root] != root) root = nextFree[root];
+        while (nextFree[i] != root) i = std::exchange(nextFree[i], root);
+        return root;
+    };
+    // Holidays repeat the same few lunar dates: each is converted once per build.
+    std::array<std::optional<LunarConversion>, 13 * 32> lunar;
+    for (auto h = store.holidays.rbegin(); h != store.holidays.rend(); ++h) {
+        if (freeFrom(1) > yearDays) break;
+        if (h->year > 0 && h->year != year) continue;
+        int m = h->month, d = h->day;
+        if (h->lunar) {
+            if (m < 1 || m > 12 || d < 1 || d > 31) continue;
+            auto& r = lunar[m * 32 + d];
+            if (!r) r = LunarToSolar(year, m, d, false);
+            if (!r->ok || r->year != year) continue;
+            m = r->month;
+            d = r->day;
         }
         if (!IsValidDate(year, m, d)) continue;
-        double first = EncodeDate(year, m, d);
-        if (h.lunar && h.days > 1) first -= 1;
-        // A solar holiday of several days runs from its own date; no more than a year of
-        // it is walked, whatever the downloaded list says.
-        for (int k = 0; k < std::clamp(h.days, 1, 366); ++k) b.SetHoliday(first + k, h.id);
+        int first = static_cast<int>(EncodeDate(year, m, d) - jan1) + 1;
+        if (h->lunar && h->days > 1) first -= 1;
+        // A solar holiday of several days runs from its own date; it marks no more than
+        // the days of this year, whatever the downloaded list says.
+        const int last = std::min(first + std::clamp(h->days, 1, 367) - 1, yearDays);
+        for (int i = freeFrom(std::max(first, 1)); i <= last; i = freeFrom(i + 1)) {
+            out.all[i] = h->id;
+            nextFree[i] = i + 1;
+        }
     }
 
     for (const auto& e : store.entries) {
@@ -327,12 +347,20 @@ MarkLines ComputeYearCache(const ScheduleStore& store, int year) {
     return MovePaymentDays(store, year, ComputeYearMarks(store, year));
 }
 
-bool BuildYearCache(const ScheduleStore& store, int year, MarkLines* out) {
+YearCacheFiles ComputeYearCacheFiles(const ScheduleStore& store, int year) {
     const YearMarks marks = ComputeYearMarks(store, year);
-    WritePayments(year, ToLines(marks.payments));
-    MarkLines lines = MovePaymentDays(store, year, marks);
-    const bool ok = WriteIfChanged(YearCachePath(year), lines);
-    if (out) *out = std::move(lines);
+    return {MovePaymentDays(store, year, marks), ToLines(marks.payments)};
+}
+
+bool WriteYearCacheFiles(int year, const YearCacheFiles& files) {
+    WritePayments(year, files.payments);
+    return WriteIfChanged(YearCachePath(year), files.lines);
+}
+
+bool BuildYearCache(const ScheduleStore& store, int year, MarkLines* out) {
+    YearCacheFiles files = ComputeYearCacheFiles(store, year);
+    const bool ok = WriteYearCacheFiles(year, files);
+    if (out) *out = std::move(files.lines);
     return ok;
 }
 
@@ -378,7 +406,9 @@ std::string YearCacheReader::MarksOf(double date) {
         lines_.clear();
         // A cache that cannot be written or read (a full or read-only folder, something
         // else in its place) is worked out here instead, so the days keep their marks.
-        if (!FileExists(YearCachePath(d.year)))
+        if (inMemory_)
+            lines_ = ComputeYearCache(store_, d.year);
+        else if (!FileExists(YearCachePath(d.year)))
             BuildYearCache(store_, d.year, &lines_);
         else if (!ReadMarkLines(YearCachePath(d.year), lines_))
             lines_ = ComputeYearCache(store_, d.year);

@@ -34,6 +34,14 @@ bool BuildYearMarks(const ScheduleStore& store, int year);
 bool BuildYearCache(const ScheduleStore& store, int year, MarkLines* out = nullptr);
 // The lines BuildYearCache writes, without touching any file.
 MarkLines ComputeYearCache(const ScheduleStore& store, int year);
+// Both files of a year as BuildYearCache writes them, worked out without touching any
+// file, so a worker can build them from its own copy of the store.
+struct YearCacheFiles {
+    MarkLines lines;     // "Y.tmp"
+    MarkLines payments;  // "Yp.tmp", none when empty
+};
+YearCacheFiles ComputeYearCacheFiles(const ScheduleStore& store, int year);
+bool WriteYearCacheFiles(int year, const YearCacheFiles& files);
 // The first working day at or after `day` of `year`, judged on that year's lines; may lie
 // past the end of the year.
 int NextWorkingDay(const ScheduleStore& store, const MarkLines& lines, int year, int day);
@@ -52,13 +60,17 @@ int MarkCategory(const ScheduleStore& store, std::string_view mark);
 // the last year read, so a run of days reads each year file once.
 class YearCacheReader {
 public:
-    explicit YearCacheReader(const ScheduleStore& store) : store_(store) {}
+    // inMemory: the years are worked out and no file is read or written (a worker's
+    // copy of the store, while the window's thread may clear the caches).
+    explicit YearCacheReader(const ScheduleStore& store, bool inMemory = false)
+        : store_(store), inMemory_(inMemory) {}
     std::string MarksOf(double date);  // empty when the day has none
     // Forget the loaded year (after the caches were cleared or rebuilt).
     void Reset() { year_ = 0; }
 
 private:
     const ScheduleStore& store_;
+    bool inMemory_ = false;
     int year_ = 0;
     MarkLines lines_;
 };

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/schedule_controller.h"
@@ -8,6 +9,8 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/format.h"
+#include "base/settings.h"
+#include "gui/async.h"
 #include "gui/hi.h"
 #include "sandbox_server.h"
 
@@ -26,6 +29,7 @@ class TestAppSchedule : public QObject {
     Q_OBJECT
 private slots:
     void startAnnouncesAndTheBoxShowsAndHides();
+    void exitWaitsForTheAlarmSyncAndRemembersIt();
 
 private:
     QAction* TrayAction(const char* name) {
@@ -51,6 +55,7 @@ void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
     f_ = &f;
     auto* chk = f.Find<QCheckBox>("ChkSchedule");
     QVERIFY(chk->isEnabled());
+    QSignalSpy arrived(f.main->Schedule(), &ScheduleController::holidaysArrived);
     f.main->show();
     QTRY_VERIFY_WITH_TIMEOUT(f.main->Schedule()->Window() != nullptr, 3000);
     TFrmSchedule* w = f.main->Schedule()->Window();
@@ -68,6 +73,7 @@ void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
              std::vector<std::string>(
                  {Num(EncodeDate(2013, 12, 31) + EncodeTime(8, 50, 0)) + "=sc00001"}));
     QVERIFY(f.main->Schedule()->FindEntry("sc00001"));
+    QCOMPARE(arrived.count(), 1);
 
     // The box hides and shows it; its close button clears the box.
     chk->setChecked(false);
@@ -93,6 +99,33 @@ void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
     f.main->ExitProgram();
     QVERIFY(QFile::exists(f.Path("schedule/schedule.dat")));
     QVERIFY(QDir(f.Path("schedule")).entryList({"*.tmp"}).isEmpty());
+    SetAppClock(nullptr);
+}
+
+void TestAppSchedule::exitWaitsForTheAlarmSyncAndRemembersIt() {
+    SandboxServer sandbox;
+    const double now = EncodeDate(2013, 12, 31) + EncodeTime(12, 0, 0);
+    SettableClock clock(now);
+    SetAppClock(&clock);
+    const std::string day = Num(EncodeDate(2014, 1, 3));
+    AppFixture f(
+        {{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() + "\r\nhttpTimeout=1\r\n"},
+         {"mervok.ini", "[Login]\r\nbPush=0\r\n"}});
+    f.WriteFile("schedule/schedule.dat",
+                "sc00001|41274|" + day + "|" + day + "|0|0|1|0|0|0|A||\r\n");
+    Account().serviceId = "tester";
+    f.main->show();
+    QTRY_VERIFY_WITH_TIMEOUT(f.main->Schedule()->Window() != nullptr, 3000);
+    TFrmSchedule* w = f.main->Schedule()->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->HolidaysPending(), 5000);
+    // A change whose sync the stalled service holds past the exit's wait (httpTimeout).
+    QVERIFY(sandbox.Delay("/message/delmssg.php", 3000));
+    w->AfterEntryChange("sc00001", std::nullopt);
+    f.main->ExitProgram();
+    // The exit did not wait the stall out: the sync is left to the next start.
+    QVERIFY(QFile::exists(f.Path("schedule/alarms.unsent")));
+    QVERIFY(WaitForRequests(10000));
+    Account() = MessagingAccount{};
     SetAppClock(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/inifile.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -19,8 +20,15 @@ namespace {
 using test::RunCli;
 using test::TempFolder;
 
-const std::string kFixtures =
-    (std::filesystem::path(__FILE__).parent_path() / "../support/fixtures/schedule/").string();
+// __FILE__ is relative to the build folder when the compiler is given relative paths
+// (ccache's base folder), and tests run in folders of their own.
+const std::string kFixtures = [] {
+    std::filesystem::path source(__FILE__);
+    if (source.is_relative())
+        source =
+            std::filesystem::path(CurrentExecutableFolder()).parent_path().parent_path() / source;
+    return (source.parent_path() / "../support/fixtures/schedule/").string();
+}();
 
 std::string Bytes(const std::string& path) {
     std::string b;
@@ -125,6 +133,12 @@ TEST(CliSchedule, SyncQueuesWithTheStoredAccount) {
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].fields["time"], time);
     EXPECT_EQ(queued[0].fields["text"], "Dentist\r\n");
+
+    // A service that does not take the posts is a failure, not a success.
+    ASSERT_TRUE(server.Set("/message/addmssg.php", 503, "busy"));
+    r = RunCli(home.Path(), {"schedule", "sync"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "휴대폰 알람 문자를 메시지 서비스에 예약하지 못했습니다.\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Lunar to solar conversion over the year table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/datetime.h"
 #include "base/format.h"
 #include "base/text.h"
@@ -69,6 +71,25 @@ TEST(Lunar, EveryNewYearFallsBetweenLateJanuaryAndFebruary) {
             const int classes[6] = {353, 354, 355, 383, 384, 385};
             EXPECT_EQ(length, classes[LunarYearTable[y - kLunarFirstYear][0] - '1']) << y;
         }
+    }
+}
+
+TEST(Lunar, MonthLengthsAddUpToTheYearLength) {
+    const int classes[6] = {353, 354, 355, 383, 384, 385};
+    for (int y = kLunarFirstYear; y <= kLunarLastYear; ++y) {
+        SCOPED_TRACE(y);
+        const char* entry = LunarYearTable[y - kLunarFirstYear];
+        const int mask = std::stoi(std::string(entry + 2, 3), nullptr, 16);
+        int total = 0;
+        for (int m = 1; m <= 12; ++m) {
+            // A month has 30 days exactly when its 30th converts.
+            const bool thirty = LunarToSolar(y, m, 30, false).ok;
+            EXPECT_EQ(thirty, (mask >> (12 - m) & 1) == 1) << "month " << m;
+            EXPECT_TRUE(LunarToSolar(y, m, 29, false).ok);
+            total += thirty ? 30 : 29;
+            if (LunarToSolar(y, m, 1, true).ok) total += LunarToSolar(y, m, 30, true).ok ? 30 : 29;
+        }
+        EXPECT_EQ(total, classes[entry[0] - '1']);
     }
 }
 

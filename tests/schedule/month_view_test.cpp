@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/datetime.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "fixtures.h"
 #include "schedule/month_view.h"
@@ -89,6 +90,26 @@ TEST_F(MonthViewTest, MultiDayEntryListedEachDayWithOneAlarm) {
     EXPECT_EQ(FirstRowToSelect(jan, EncodeDate(2014, 2, 1), checked), 0);
     EXPECT_FALSE(checked);
     EXPECT_TRUE(AnnounceComingDays(ScheduleStore{}, EncodeDate(2014, 1, 9)).lines.empty());
+}
+
+TEST_F(MonthViewTest, AlarmItemsOnlyForEntriesStartingToday) {
+    // Thursday 19 September 2013 is lunar 8/15.
+    Add("Weekly", EncodeDateTime({2013, 9, 12, 10, 0})).recurrence = 14;  // Thursdays
+    Add("Tomorrow", EncodeDateTime({2013, 9, 20, 10, 0}));
+    Add("Today", EncodeDateTime({2013, 9, 19, 11, 0}));
+    // A lunar entry's start holds the lunar month and day: its time is on the day that
+    // lunar date falls on, not on the solar 15 August.
+    ScheduleEntry& lunar = Add("Chuseok", EncodeDateTime({2013, 8, 15, 12, 0}));
+    lunar.lunar = true;
+    const double now = EncodeDateTime({2013, 9, 19, 8, 0});
+    Announcement a = AnnounceComingDays(store_, now);
+    EXPECT_EQ(Utf8(a.lines),
+              (std::vector<std::string>{"[ 오늘 ]", "10:00 Weekly", "11:00 Today", "12:00 Chuseok",
+                                        "[ 내일 ]", "10:00 Tomorrow"}));
+    EXPECT_EQ(a.alarms,
+              (DayAlarmList{FloatToGeneral(EncodeDateTime({2013, 9, 19, 10, 50})) + "=sc00003",
+                            FloatToGeneral(EncodeDateTime({2013, 9, 19, 11, 50})) + "=sc00004"}));
+    EXPECT_TRUE(AnnounceComingDays(store_, EncodeDateTime({2013, 8, 15, 8, 0})).alarms.empty());
 }
 
 TEST_F(MonthViewTest, RecurrenceSummaries) {

@@ -56,5 +56,23 @@ TEST(PhoneAlarms, NextThirtyDaysFromTheYearCaches) {
                                        "2014-01-28 08:00:00 E03\r\n"}));
 }
 
+TEST(PhoneAlarms, ThirtyDaysAfterTodayAndNoMore) {
+    test::TempHome home;
+    ScheduleStore store;
+    for (double day : {0.0, 1.0, 30.0, 31.0}) {
+        ScheduleEntry e;
+        e.id = NextEntryId(store);
+        e.created = EncodeDate(2013, 1, 1);
+        e.start = e.end = EncodeDate(2013, 12, 31) + day;
+        e.phoneAlarm = true;
+        e.title = "D" + std::to_string(static_cast<int>(day));
+        store.entries.push_back(e);
+    }
+    auto alarms = CollectServerAlarms(store, EncodeDateTime({2013, 12, 31, 23, 59}));
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0].time + " " + alarms[0].content, "2014-01-01 08:00:00 D1\r\n");
+    EXPECT_EQ(alarms[1].time + " " + alarms[1].content, "2014-01-30 08:00:00 D30\r\n");
+}
+
 }  // namespace
 }  // namespace tolvan

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -134,8 +136,10 @@ TEST(ScheduleStore, RemoveEntriesKeepsTheStoreWhenTheFileCannotBeWritten) {
 TEST(ScheduleStore, HolidayLines) {
     auto list = ParseHolidayLines({K(u8"ho00001=1|3|1/1|설날"), K(u8"ho00002=0|1|6/3|선거일|2026"),
                                    "no equals sign", "ho00003=1|x|1/1|bad days",
-                                   " ho00004 = 2 | 1 | 12/25 | Christmas "});
-    ASSERT_EQ(list.size(), 4u);
+                                   " ho00004 = 2 | 1 | 12/25 | Christmas ",
+                                   // The service must not name schedule entries.
+                                   "sc00001=0|1|1/1|every day", "xho0001=0|1|1/2|not a holiday"});
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].id, "ho00001");
     EXPECT_TRUE(list[0].lunar);
     EXPECT_EQ(list[0].days, 3);
@@ -144,15 +148,76 @@ TEST(ScheduleStore, HolidayLines) {
     EXPECT_EQ(list[0].year, 0);
     EXPECT_EQ(list[0].name, K(u8"설날"));
     EXPECT_EQ(list[1].year, 2026);
-    EXPECT_EQ(list[2].id, "");  // marks nothing
-    EXPECT_EQ(list[2].month, 0);
-    EXPECT_FALSE(list[3].lunar);  // any flag but "1" is solar
-    EXPECT_EQ(list[3].month, 12);
-    EXPECT_EQ(list[3].name, "Christmas");
+    EXPECT_FALSE(list[2].lunar);  // any flag but "1" is solar
+    EXPECT_EQ(list[2].month, 12);
+    EXPECT_EQ(list[2].name, "Christmas");
     ScheduleStore store;
     store.holidays = list;
     ASSERT_NE(FindHoliday(store, "ho00002"), nullptr);
     EXPECT_EQ(FindHoliday(store, "ho00003"), nullptr);
+    EXPECT_EQ(FindHoliday(store, "sc00001"), nullptr);
+}
+
+TEST(ScheduleStore, SaveKeepsUnreadLinesWhereTheyWere) {
+    test::TempHome home;
+    const std::vector<std::string> file = {"garbage before",
+                                           ScheduleLine(Entry("sc00001", "a")),
+                                           "sc00002|not a date|x",
+                                           ScheduleLine(Entry("sc00003", "c")),
+                                           "",
+                                           ScheduleLine(Entry("sc00004", "d"))};
+    ASSERT_TRUE(WriteLines(ScheduleFilePath(), file));
+    ScheduleStore store;
+    ASSERT_TRUE(LoadScheduleEntries(store));
+    ASSERT_EQ(store.entries.size(), 3u);
+    // An add: the lines that could not be read are written back as read, in place.
+    AddScheduleEntry(store, Entry("", "e"));
+    ASSERT_TRUE(SaveScheduleEntries(store));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLines(ScheduleFilePath(), lines));
+    std::vector<std::string> want = file;
+    want.push_back(ScheduleLine(store.entries.back()));
+    EXPECT_EQ(lines, want);
+    // A deleted entry's followers stay, after the entry before it.
+    ASSERT_TRUE(RemoveEntries(store, {"sc00003"}));
+    ASSERT_TRUE(SaveScheduleEntries(store));
+    ASSERT_TRUE(ReadLines(ScheduleFilePath(), lines));
+    want.erase(want.begin() + 3);
+    EXPECT_EQ(lines, want);
+}
+
+TEST(ScheduleStore, EmptyStoreAndUnreadableFileAreNeverSaved) {
+    test::TempHome home;
+    // An empty store leaves the file alone, even a file of lines it could not read.
+    ASSERT_TRUE(WriteLines(ScheduleFilePath(), {"sc00001|x"}));
+    const ino_t before = Inode(ScheduleFilePath());
+    ScheduleStore store;
+    ASSERT_TRUE(LoadScheduleEntries(store));
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_TRUE(SaveScheduleEntries(store));
+    EXPECT_EQ(Inode(ScheduleFilePath()), before);
+
+    // Something there that cannot be read: a folder, a FIFO.
+    for (const char* kind : {"folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(RemoveFile(ScheduleFilePath()) || DirectoryExists(ScheduleFilePath()));
+        std::filesystem::remove_all(ScheduleFilePath());
+        if (std::string(kind) == "folder")
+            ASSERT_TRUE(EnsureDirectory(ScheduleFilePath()));
+        else
+            ASSERT_EQ(::mkfifo(ScheduleFilePath().c_str(), 0600), 0);
+        ScheduleStore s;
+        EXPECT_FALSE(LoadScheduleEntries(s));
+        EXPECT_TRUE(s.unreadable);
+        AddScheduleEntry(s, Entry("", "new"));
+        EXPECT_FALSE(SaveScheduleEntries(s));
+        EXPECT_FALSE(RemoveEntries(s, {"sc00001"}));
+        struct stat st {};
+        ASSERT_EQ(::stat(ScheduleFilePath().c_str(), &st), 0);
+        EXPECT_EQ(std::string(kind) == "folder", S_ISDIR(st.st_mode));
+        EXPECT_EQ(std::string(kind) == "fifo", S_ISFIFO(st.st_mode));
+    }
+    std::filesystem::remove_all(ScheduleFilePath());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/datetime.h"
 #include "base/files.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "fixtures.h"
 #include "schedule/year_cache.h"
@@ -80,6 +81,40 @@ TEST_F(YearCache, PaymentDaysMoveOverWeekendsHolidaysAndDaysOff) {
     EXPECT_EQ(Bytes(YearCachePath(2012)), Bytes(kFixtures + "payments-2012.tmp"));
     // The previous year's cache is left as it was built, moves included.
     EXPECT_EQ(Bytes(YearCachePath(2011)), Bytes(kFixtures + "payments-2011.tmp"));
+}
+
+TEST_F(YearCache, PaymentPastTheYearEndLandsOnTheSecondOfJanuary) {
+    // Sunday 31 December 2023 and Saturday the 30th move past the year; 1 January 2024 is
+    // a Monday and a working day here (no holidays), yet the carry-over starts at the 2nd.
+    Add(EncodeDate(2023, 12, 31), kCategoryPayment, 0);
+    Add(EncodeDate(2023, 12, 30), kCategoryPayment, 0);
+    Add(EncodeDate(2023, 12, 22), kCategoryPayment, 0);  // a Friday: stays
+    MarkLines lines;
+    ASSERT_TRUE(BuildYearCache(store_, 2024, &lines));
+    EXPECT_EQ(MarkLinesText(lines), (std::vector<std::string>{"2=sc00002|sc00001"}));
+    // In its own year the move that leaves the year is not applied.
+    EXPECT_EQ(DayMarks(store_, EncodeDate(2023, 12, 31)), "sc00001");
+    EXPECT_EQ(DayMarks(store_, EncodeDate(2023, 12, 22)), "sc00003");
+}
+
+TEST_F(YearCache, LaterHolidaysWinAndNoneMarksPastItsYear) {
+    // Like a large hostile list: long holidays, the later one of a day wins.
+    std::vector<std::string> list;
+    for (int i = 1; i <= 3000; ++i) list.push_back(Printf("ho%05d=0|366|1/1|long", i));
+    list.push_back("ho90001=0|1|6/1|june");
+    list.push_back("ho90002=0|400|12/30|year end");
+    list.push_back("ho90003=1|3|1/1|lunar");
+    store_.holidays = ParseHolidayLines(list);
+    ASSERT_TRUE(BuildYearCache(store_, 2013));
+    MarkLines lines;
+    ASSERT_TRUE(ReadMarkLines(YearCachePath(2013), lines));
+    ASSERT_EQ(lines.size(), 365u);
+    EXPECT_EQ(lines[0].marks, "ho03000");
+    EXPECT_EQ(lines[151].marks, "ho90001");                          // 1 June
+    EXPECT_EQ(lines[39].marks, "ho90003");                           // 9 February
+    EXPECT_EQ(lines[363].marks, "ho90002");                          // 30 December
+    EXPECT_EQ(lines[364].marks, "ho90002");                          // 31 December
+    EXPECT_EQ(DayMarks(store_, EncodeDate(2014, 1, 1)), "ho03000");  // not the 400 days'
 }
 
 TEST_F(YearCache, PreviousYearCacheIsNotReplacedByUnmovedMarks) {

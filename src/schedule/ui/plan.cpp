@@ -393,6 +393,11 @@ void TFrmPlan::ChkTimeClick() {
     const bool on = ChkTime->isChecked();
     CbStartTime->setEnabled(on);
     CbFinalTime->setEnabled(on);
+    if (CbDayType->currentIndex() == 1) {
+        // A lunar entry's times are chosen in the lists alone: the dial moves dates.
+        CbDayTypeChange();
+        return;
+    }
     if (!on) return;
     UpdateBtnTime();
     if (BtnTime->isEnabled()) BtnTimeClick();
@@ -415,11 +420,14 @@ void TFrmPlan::BtnTimeClick() {
 
 void TFrmPlan::CbDayTypeChange() {
     const bool lunar = CbDayType->currentIndex() == 1;
-    ChkTime->setEnabled(!lunar);
+    // The time box stays usable: a lunar entry may keep a time of day (on the day its
+    // lunar date falls on), and a ticked box the user cannot clear would be a trap.
     BtnCal->setEnabled(!lunar);
-    for (QWidget* w : std::initializer_list<QWidget*>{DateStart, DateFinal, CbStartTime,
-                                                      CbFinalTime, LblStart, BtnTime})
+    for (QWidget* w : std::initializer_list<QWidget*>{DateStart, DateFinal, BtnTime})
         w->setVisible(!lunar);
+    const bool times = !lunar || ChkTime->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{CbStartTime, CbFinalTime, LblStart})
+        w->setVisible(times);
     EdLeapMon->setVisible(lunar);
     EdLeapDay->setVisible(lunar);
     LblFinal->setText(lunar ? Q(u8"음력:        월        일") : Q(u8"종료:"));
@@ -475,10 +483,9 @@ void TFrmPlan::BtnOkClick() {
     if (!entry_) e.created = now;
     e.lunar = CbDayType->currentIndex() == 1;
     e.timed = ChkTime->isChecked();
-    if (e.timed) {
-        e.start = StartDateTime();
-        e.end = FinalDateTime();
-    } else if (e.lunar) {
+    if (e.lunar) {
+        // The typed lunar month and day, also for a timed entry (the hidden pickers keep
+        // some solar date).
         const int day = NumberOr(EdLeapDay->text(), today.day);
         const int month = NumberOr(EdLeapMon->text(), today.month);
         // The store keeps the lunar month and day in a solar date of this year.
@@ -490,6 +497,14 @@ void TFrmPlan::BtnOkClick() {
         }
         e.start = EncodeDate(today.year, month, day);
         e.end = e.start;
+        if (e.timed) {
+            // The times of the lists on that day; an end on a later day keeps its distance.
+            e.end = e.start + (FinalDateTime() - Serial(DateStart->date()));
+            e.start += CbStartTime->currentIndex() * kHalfHour;
+        }
+    } else if (e.timed) {
+        e.start = StartDateTime();
+        e.end = FinalDateTime();
     } else {
         e.start = Serial(DateStart->date());
         e.end = Serial(DateFinal->date());
@@ -524,7 +539,8 @@ void TFrmPlan::BtnOkClick() {
                              s.month, s.day, d.month, d.day)
                     : Printf(K(u8"%d년의 음력 %d월 %d일은 '%d년 %d월 %d일'입니다.").c_str(), s.year,
                              s.month, s.day, d.year, d.month, d.day);
-            InfoBox(this, FromCp949(text), QString());
+            // No caption: an empty title would get the program's name from the desktop.
+            InfoBox(this, FromCp949(text), QStringLiteral(" "));
         }
     }
     accept();

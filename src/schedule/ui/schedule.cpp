@@ -1,6 +1,7 @@
 #include "schedule/ui/schedule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include "base/clock.h"
 #include "base/datetime.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "base/http.h"
 #include "base/install.h"
@@ -31,7 +33,6 @@
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/services.h"
-#include "schedule/alarm_posts.h"
 #include "schedule/ui/plan.h"
 #include "schedule/year_cache.h"
 
@@ -92,6 +93,10 @@ QString DateText(const char* pattern, double date) {
 double Now() {
     return ProgramNow();
 }
+
+// Below this many holidays and entries a year builds well within a frame on the UI
+// thread; above it, off the UI thread.
+constexpr std::size_t kInlineBuildItems = 20000;
 
 }  // namespace
 
@@ -213,7 +218,8 @@ void DayGrid::paintEvent(QPaintEvent*) {
         const QRect r(i % 7 * kCellW, i / 7 * kCellH, kCellW, kCellH);
         const std::string& marks = view.cellMarks[i];
         const bool selected = i == owner_->SelectedCell();
-        const bool isToday = i == today;
+        // Only the shown month's own cell is today's.
+        const bool isToday = i == today && view.InShownMonth(i);
         QColor back = Qt::white;
         if (!marks.empty() && marks.find('|') == std::string::npos)
             back = CategoryColour(MarkCategory(owner_->Store(), marks));
@@ -451,40 +457,124 @@ TFrmSchedule::~TFrmSchedule() {
 
 void TFrmSchedule::StartUp() {
     // The holiday list comes from the service host; local data show meanwhile and the
-    // caches are rebuilt when it is in.
-    holidaysPending_ = true;
-    const std::string url = Install().serviceHost + "/program/holiday.dat";
-    RunRequest(
-        this,
-        [url] {
-            std::vector<std::string> lines;
-            FetchLines(url, lines);
-            return lines;
-        },
-        [this](std::vector<std::string> lines) {
-            holidaysPending_ = false;
-            if (shutDown_) return;
-            store_.holidays = ParseHolidayLines(lines);
-            ClearYearCaches();
-            BuildYearCache(store_, DecodeDateTime(Now()).year);
-            ShowMonthAt(view_.shownDate);
-            emit holidaysLoaded();
-        });
+    // caches are rebuilt when it is in. A large list is parsed, and the caches of the
+    // month of now built, on the worker.
     ClearYearCaches();
     if (!LoadScheduleEntries(store_)) WarnBox(this, Q(u8"일정 파일을 읽지 못했습니다."), Caption());
     BuildYearCache(store_, DecodeDateTime(Now()).year);
     ShowMonthAt(Now());
+    holidaysPending_ = true;
+    const std::string url = Install().serviceHost + "/program/holiday.dat";
+    struct Arrival {
+        std::vector<HolidayRecord> holidays;
+        std::vector<std::pair<int, YearCacheFiles>> caches;
+    };
+    RunRequest(
+        this,
+        [url, entries = store_.entries, now = Now()] {
+            std::vector<std::string> lines;
+            FetchLines(url, lines);
+            Arrival a;
+            ScheduleStore store;
+            store.entries = entries;
+            store.holidays = ParseHolidayLines(lines);
+            for (int year : MonthViewYears(now))
+                a.caches.emplace_back(year, ComputeYearCacheFiles(store, year));
+            a.holidays = std::move(store.holidays);
+            return a;
+        },
+        [this, generation = cacheGeneration_](Arrival a) {
+            holidaysPending_ = false;
+            if (shutDown_) return;
+            SetHolidays(std::move(a.holidays));
+            ClearYearCaches();
+            ++cacheGeneration_;
+            // Entries changed meanwhile: those caches would miss them.
+            const bool fresh = generation + 1 == cacheGeneration_;
+            const int year = DecodeDateTime(Now()).year;
+            for (const auto& [y, files] : a.caches)
+                if (fresh) WriteYearCacheFiles(y, files);
+            if (!FileExists(YearCachePath(year))) BuildYearCache(store_, year);
+            ShowMonthAt(view_.shownDate);
+            emit holidaysLoaded();
+            // A sync the last run could not finish goes out now, with the holidays in.
+            if (FileExists(UnsentAlarmsMarker())) {
+                syncFromMarker_ = true;
+                SyncAlarms({TakeSnapshot(), Account(), Now()});
+            }
+        });
 }
 
 void TFrmSchedule::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // Adds and edits reach the file only here; without one the file stays as it was,
-    // lines this program could not read included.
+    // Adds and edits are saved when confirmed; one whose save failed is tried again here.
+    // Without one the file stays as it was, lines this program could not read included.
     if (entriesChanged_ && !SaveScheduleEntries(store_))
         WarnBox(nullptr, Q(u8"일정을 저장하지 못했습니다."), Caption());
     store_.entries.clear();
     ClearYearCaches();
+}
+
+std::string TFrmSchedule::UnsentAlarmsMarker() {
+    return ScheduleFolder() + "alarms.unsent";
+}
+
+ScheduleStore TFrmSchedule::Snapshot::Make() const {
+    ScheduleStore store;
+    store.entries = entries;
+    if (holidays) store.holidays = *holidays;
+    return store;
+}
+
+TFrmSchedule::Snapshot TFrmSchedule::TakeSnapshot() const {
+    Snapshot s;
+    s.entries = store_.entries;
+    s.holidays = sharedHolidays_;
+    if (!s.holidays && !store_.holidays.empty())
+        s.holidays = std::make_shared<const std::vector<HolidayRecord>>(store_.holidays);
+    return s;
+}
+
+void TFrmSchedule::SetHolidays(std::vector<HolidayRecord> holidays) {
+    store_.holidays = std::move(holidays);
+    sharedHolidays_ = store_.holidays.empty()
+                          ? nullptr
+                          : std::make_shared<const std::vector<HolidayRecord>>(store_.holidays);
+}
+
+bool TFrmSchedule::BuildsOffThread() const {
+    // An entry walks its recurrence over the year: it weighs as much as many holidays.
+    return !inlineBuilds_ &&
+           store_.holidays.size() + 40 * store_.entries.size() > kInlineBuildItems;
+}
+
+void TFrmSchedule::StartYearBuild(std::vector<int> years) {
+    // The answer of the running build shows the month again, which starts the next.
+    if (buildRunning_) return;
+    buildRunning_ = true;
+    RunRequest(
+        this,
+        [snapshot = TakeSnapshot(), years] {
+            const ScheduleStore store = snapshot.Make();
+            std::vector<std::pair<int, YearCacheFiles>> out;
+            for (int y : years) out.emplace_back(y, ComputeYearCacheFiles(store, y));
+            return out;
+        },
+        [this, generation = cacheGeneration_](std::vector<std::pair<int, YearCacheFiles>> built) {
+            buildRunning_ = false;
+            if (shutDown_) return;
+            if (generation == cacheGeneration_) {
+                for (const auto& [y, files] : built)
+                    if (!FileExists(YearCachePath(y)) && !WriteYearCacheFiles(y, files))
+                        inlineBuilds_ = true;
+            }
+            ShowMonthAt(view_.shownDate);
+            if (marksPending_) return;
+            emit marksShown();
+            const PendingAnnounce how = std::exchange(pendingAnnounce_, PendingAnnounce::None);
+            if (how != PendingAnnounce::None) Announce(how);
+        });
 }
 
 int TFrmSchedule::TodayCell() const {
@@ -503,7 +593,17 @@ void TFrmSchedule::ShowMonth(int years, int months, double date) {
 
 void TFrmSchedule::ShowMonthAt(double date) {
     today_ = DateOf(Now());
-    view_ = BuildMonthView(store_, date);
+    std::vector<int> missing;
+    for (int year : MonthViewYears(date))
+        if (!FileExists(YearCachePath(year))) missing.push_back(year);
+    marksPending_ = !missing.empty() && BuildsOffThread();
+    if (marksPending_) {
+        // The month shows at once; its marks follow when the build is done.
+        view_ = EmptyMonthView(date);
+        StartYearBuild(std::move(missing));
+    } else {
+        view_ = BuildMonthView(store_, date);
+    }
     selectedCell_ = view_.CellOf(date);
     const DateParts d = DecodeDateTime(date);
     LblYear->setText(QString::fromStdString(Printf("%.4d", d.year)) + Q(u8"년"));
@@ -737,7 +837,23 @@ QPoint TFrmSchedule::EditorPosition(QPushButton* from) const {
     return from->mapToGlobal(QPoint(0, 0)) + QPoint(-210, 25);
 }
 
+namespace {
+
+// A store that could not be read is never saved over: nothing is added or changed.
+bool RefuseUnreadable(QWidget* owner, const ScheduleStore& store) {
+    if (!store.unreadable) return false;
+    WarnBox(owner,
+            Q(u8"일정 파일(schedule.dat)을 읽지 못해서 일정을 추가하거나 수정할 수 없습니다. "
+              u8"파일은 그대로 두었습니다. 파일을 읽을 수 있게 한 뒤 프로그램을 다시 "
+              u8"시작하세요."),
+            Caption());
+    return true;
+}
+
+}  // namespace
+
 void TFrmSchedule::BtnAddClick() {
+    if (RefuseUnreadable(this, store_)) return;
     const double day = selectedCell_ >= 0 ? view_.CellDate(selectedCell_) : DateOf(Now());
     EditorOutcome outcome;
     if (!OpenEntryEditor(this, EditorPosition(BtnAdd), day, store_, nullptr, &outcome)) return;
@@ -753,7 +869,7 @@ void TFrmSchedule::BtnEditClick() {
 
 bool TFrmSchedule::EditEntry(const std::string& id, QPushButton* from) {
     ScheduleEntry* entry = FindScheduleEntry(store_, id);
-    if (!entry) return false;
+    if (!entry || RefuseUnreadable(this, store_)) return false;
     EditorOutcome outcome;
     if (!OpenEntryEditor(this, EditorPosition(from), view_.shownDate, store_, entry, &outcome))
         return false;
@@ -782,49 +898,108 @@ void TFrmSchedule::BtnDelClick() {
 }
 
 void TFrmSchedule::BtnNowClick() {
-    if (!AnnounceComingDays(true)) InfoBox(this, Q(u8"오늘 등록된 일정이 없습니다."), Caption());
+    Announce(PendingAnnounce::PopupOrBox);
 }
 
 // ---- after a change ----
 
 void TFrmSchedule::RefreshAfterChange() {
     const double now = Now();
-    BuildYearCache(store_, DecodeDateTime(now).year);
-    // Collected here, from the caches just built; only the posts leave the UI thread.
-    if (!Account().serviceId.empty()) SyncAlarms(CollectServerAlarms(store_, now));
+    // The sync works out the year's marks from its own copy of the store, so the cache
+    // of the current year is not built here only to be cleared at once.
+    if (!Account().serviceId.empty()) SyncAlarms({TakeSnapshot(), Account(), now});
     ClearYearCaches();
+    ++cacheGeneration_;
     AnnounceComingDays(false);
 }
 
-void TFrmSchedule::SyncAlarms(std::vector<ServerAlarm> alarms) {
-    // One sync at a time: a later change waits for the running one, then sends its own,
-    // so a withdrawal never lands between another sync's posts.
-    if (syncRunning_) {
-        pendingSync_ = std::move(alarms);
-        return;
-    }
-    syncRunning_ = true;
+std::shared_ptr<TFrmSchedule::SyncRun> TFrmSchedule::LaunchSync(const SyncJob& job, bool report) {
+    auto run = std::make_shared<SyncRun>();
+    run->result = run->done.get_future().share();
     RunRequest(
         this,
-        [host = Install().serviceHost, account = Account(), alarms = std::move(alarms)] {
-            PostServerAlarms(host, account, alarms);
-            return true;
+        [job, run] {
+            bool delivered = false;
+            SyncServerAlarms(job.snapshot.Make(), job.account, job.now, &delivered);
+            run->done.set_value(delivered);
+            return delivered;
         },
-        [this](bool) {
-            syncRunning_ = false;
-            if (pendingSync_) {
-                auto next = std::move(*pendingSync_);
-                pendingSync_.reset();
-                SyncAlarms(std::move(next));
-                return;
-            }
-            emit alarmsSynced();
-        });
+        [this, report](bool delivered) {
+            if (report) AlarmSyncEnded(delivered);
+        },
+        Lane::Service);
+    return run;
+}
+
+void TFrmSchedule::SyncAlarms(SyncJob job) {
+    lastSync_ = job;
+    syncUnsent_ = true;
+    // One sync at a time: a later change waits for the running one, then sends its own
+    // (the latest replaces one still waiting), so a withdrawal never lands between
+    // another sync's posts.
+    if (syncRun_) {
+        syncWaiting_ = std::move(job);
+        return;
+    }
+    syncRun_ = LaunchSync(job, true);
+}
+
+void TFrmSchedule::AlarmSyncEnded(bool delivered) {
+    syncRun_.reset();
+    if (shutDown_) return;
+    if (syncWaiting_) {
+        SyncJob next = std::move(*syncWaiting_);
+        syncWaiting_.reset();
+        syncRun_ = LaunchSync(next, true);
+        return;
+    }
+    syncUnsent_ = !delivered;
+    if (delivered) {
+        RemoveFile(UnsentAlarmsMarker());
+    } else if (std::exchange(syncFromMarker_, false)) {
+        // The last run could not send them either: now the user hears of it.
+        WarnBox(this,
+                Q(u8"휴대폰 알람 문자를 메시지 서비스에 예약하지 못했습니다. 다음에 일정을 "
+                  u8"바꾸거나 프로그램을 시작할 때 다시 예약합니다."),
+                Caption());
+    }
+    if (delivered) syncFromMarker_ = false;
+    emit alarmsSynced();
+}
+
+bool TFrmSchedule::FinishAlarmSync(int waitMs) {
+    if (!syncUnsent_ || !lastSync_) return true;
+    // Remembered first: the wait below may be cut short by the end of the session.
+    WriteFileAtomic(UnsentAlarmsMarker(), "1\r\n");
+    std::shared_ptr<SyncRun> last;
+    if (syncWaiting_) {
+        // The latest set, once, behind the running one on the wire.
+        last = LaunchSync(*syncWaiting_, false);
+        syncWaiting_.reset();
+    } else if (syncRun_) {
+        last = syncRun_;  // already the latest set
+    } else {
+        // The last one failed: again, for the days from now.
+        lastSync_->now = Now();
+        last = LaunchSync(*lastSync_, false);
+    }
+    const bool delivered =
+        last->result.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready &&
+        last->result.get();
+    if (!delivered) return false;
+    syncUnsent_ = false;
+    RemoveFile(UnsentAlarmsMarker());
+    return true;
 }
 
 void TFrmSchedule::AfterEntryChange(const std::string& entryId,
                                     std::optional<double> lunarSolarDate) {
-    entriesChanged_ = true;
+    // Kept at once: a crash or a kill must not lose it. A failed save is tried again at
+    // exit.
+    entriesChanged_ = !SaveScheduleEntries(store_);
+    if (entriesChanged_)
+        WarnBox(this, Q(u8"일정을 저장하지 못했습니다. 프로그램을 마칠 때 다시 저장합니다."),
+                Caption());
     RefreshAfterChange();
     const ScheduleEntry* e = FindScheduleEntry(store_, entryId);
     if (!e) return;
@@ -835,16 +1010,38 @@ void TFrmSchedule::AfterEntryChange(const std::string& entryId,
 }
 
 bool TFrmSchedule::AnnounceComingDays(bool showPopup) {
+    return Announce(showPopup ? PendingAnnounce::Popup : PendingAnnounce::Silent);
+}
+
+bool TFrmSchedule::Announce(PendingAnnounce how) {
     CloseChooser();
     const double now = Now();
     ShowMonthAt(now);
-    const Announcement a = tolvan::AnnounceComingDays(store_, now);
-    dayAlarms_ = a.alarms;
-    if (a.lines.empty()) return false;
-    if (showPopup && alerts_) {
+    if (marksPending_) {
+        // Announced when the marks are in; a later ask with the popup wins.
+        pendingAnnounce_ = std::max(pendingAnnounce_, how);
+        return true;
+    }
+    const Announcement a = AnnounceFromView(store_, view_, now);
+    // An item the clock tick has taken out was raised: it is not put back.
+    for (const auto& item : lastIssued_)
+        if (std::find(dayAlarms_.begin(), dayAlarms_.end(), item) == dayAlarms_.end())
+            raisedAlarms_.insert(item);
+    DayAlarmList fresh;
+    for (const auto& item : a.alarms)
+        if (!raisedAlarms_.count(item)) fresh.push_back(item);
+    lastIssued_ = fresh;
+    dayAlarms_ = std::move(fresh);
+    if (a.lines.empty()) {
+        if (how == PendingAnnounce::PopupOrBox)
+            InfoBox(this, Q(u8"오늘 등록된 일정이 없습니다."), Caption());
+        return false;
+    }
+    if (how >= PendingAnnounce::Popup && alerts_) {
         QStringList lines;
         for (const auto& line : a.lines) lines << FromCp949(line);
-        alerts_->ShowAlert(QString(), false, false, lines, QStringLiteral("notify.wav"), 0);
+        // The day announcements close by themselves.
+        alerts_->ShowAlert(QString(), true, false, lines, QStringLiteral("notify.wav"), 0);
     }
     return true;
 }

@@ -3,7 +3,10 @@
 // then only hidden and shown.
 #pragma once
 
+#include <future>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +55,12 @@ public:
     void StartUp();
     // The store saved, the caches cleared (program exit); nothing is saved twice.
     void ShutDown();
+    // Program exit: a phone alarm sync still wanted (running, waiting or failed) is sent
+    // once more, waiting at most `waitMs`. When it cannot finish, the marker file stays
+    // and the next start syncs. True when nothing is left unsent.
+    bool FinishAlarmSync(int waitMs);
+    // The file that says a sync could not finish (in the schedule folder).
+    static std::string UnsentAlarmsMarker();
 
     void ShowMonth(int years, int months, double date);
     bool AnnounceComingDays(bool showPopup);
@@ -65,7 +74,10 @@ public:
     int TodayCell() const;
     QRect CellRect(int cell) const;  // in SgDate's coordinates
     bool HolidaysPending() const { return holidaysPending_; }
-    bool SyncRunning() const { return syncRunning_; }
+    bool SyncRunning() const { return bool(syncRun_); }
+    // The month is shown without its marks while its year caches are built off the UI
+    // thread.
+    bool MarksPending() const { return marksPending_; }
     // The chooser's cells as shown ("2013년"...), empty when it is closed.
     QStringList ChooserTexts() const;
     // The day-info bar's text and icon count for the cell last under the mouse.
@@ -92,8 +104,10 @@ signals:
     // The close button hid the window (ScheduleHidden).
     void hidden();
     void holidaysLoaded();
-    // A phone alarm sync has posted everything.
+    // A phone alarm sync has posted everything (the last one wanted).
     void alarmsSynced();
+    // The month's marks are shown after a build off the UI thread.
+    void marksShown();
 
 protected:
     void OnEnter() override {}
@@ -115,7 +129,31 @@ private:
     std::string RowId(int row) const;
     void UpdateDateLabel();
     void RefreshAfterChange();
-    void SyncAlarms(std::vector<ServerAlarm> alarms);
+    // What a worker needs to build caches or sync: the entries copied, the holidays
+    // shared (a large list is not copied on the UI thread).
+    struct Snapshot {
+        std::vector<ScheduleEntry> entries;
+        std::shared_ptr<const std::vector<HolidayRecord>> holidays;
+        ScheduleStore Make() const;
+    };
+    Snapshot TakeSnapshot() const;
+    void SetHolidays(std::vector<HolidayRecord> holidays);
+    bool BuildsOffThread() const;
+    void StartYearBuild(std::vector<int> years);
+    struct SyncJob {
+        Snapshot snapshot;
+        MessagingAccount account;
+        double now = 0;
+    };
+    struct SyncRun {
+        std::promise<bool> done;
+        std::shared_future<bool> result;
+    };
+    void SyncAlarms(SyncJob job);
+    std::shared_ptr<SyncRun> LaunchSync(const SyncJob& job, bool report);
+    void AlarmSyncEnded(bool delivered);
+    enum class PendingAnnounce { None, Silent, Popup, PopupOrBox };
+    bool Announce(PendingAnnounce how);
     bool EditEntry(const std::string& id, QPushButton* from);
     QPoint EditorPosition(QPushButton* from) const;
 
@@ -126,10 +164,26 @@ private:
     int selectedCell_ = -1;
     double today_ = 0;
     bool holidaysPending_ = false;
-    bool syncRunning_ = false;
     bool shutDown_ = false;
     bool entriesChanged_ = false;  // an add or edit not yet saved
-    std::optional<std::vector<ServerAlarm>> pendingSync_;
+    std::shared_ptr<const std::vector<HolidayRecord>> sharedHolidays_;
+    // Year caches built off the UI thread: a build answers only the caches it was
+    // started for (the generation goes up whenever they are cleared).
+    bool marksPending_ = false;
+    bool buildRunning_ = false;
+    bool inlineBuilds_ = false;  // the folder takes no cache file: build where read
+    unsigned cacheGeneration_ = 0;
+    PendingAnnounce pendingAnnounce_ = PendingAnnounce::None;
+    // What the last announcement put into the day alarm list; an item the clock tick has
+    // taken out since was raised, and a later announcement does not put it back.
+    DayAlarmList lastIssued_;
+    std::set<std::string> raisedAlarms_;
+    // The phone alarm sync: one on the wire, the latest wanted one waiting behind it.
+    std::shared_ptr<SyncRun> syncRun_;
+    std::optional<SyncJob> syncWaiting_;
+    std::optional<SyncJob> lastSync_;  // the last set wanted
+    bool syncUnsent_ = false;          // the last set wanted has not reached the service
+    bool syncFromMarker_ = false;      // the start's sync of a set the last run left unsent
     enum class ChooserMode { None, Years, Months } chooserMode_ = ChooserMode::None;
     int chooserFirst_ = 0;
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "gui/dialogs.h"
+#include "gui/half_hour.h"
 #include "modal.h"
 #include "schedule/ui/plan.h"
 #include "schedule/ui/timeselect.h"
@@ -30,6 +31,9 @@ private slots:
     void dateCalculatorCountsTheBaseDay();
     void confirmFillsTheEntry();
     void lunarDayThatIsNoDateKeepsTheEditorOpen();
+    void lunarEntryWithTimeKeepsTheTypedDate();
+    void halfHourOfATime_data();
+    void halfHourOfATime();
 };
 
 void TestPlan::dialAngles() {
@@ -254,7 +258,6 @@ void TestPlan::lunarDayThatIsNoDateKeepsTheEditorOpen() {
     QVERIFY(mon.right() < wordAt(U(u8"월")));
     QVERIFY(day.left() >= wordAt(U(u8"월")) + m.horizontalAdvance(U(u8"월")));
     QVERIFY(day.right() < wordAt(U(u8"일")));
-    QVERIFY(!p.findChild<QCheckBox*>("ChkTime")->isEnabled());
     p.findChild<QLineEdit*>("EdLeapMon")->setText("02");
     p.findChild<QLineEdit*>("EdLeapDay")->setText("30");
     p.BtnOkClick();
@@ -268,6 +271,68 @@ void TestPlan::lunarDayThatIsNoDateKeepsTheEditorOpen() {
     p.BtnOkClick();
     QCOMPARE(store.entries.size(), size_t(1));
     QVERIFY(boxes.Shown().last().text.startsWith(U(u8"2013년의 음력 12월 20일은 '2014년 1월 ")));
+}
+
+void TestPlan::lunarEntryWithTimeKeepsTheTypedDate() {
+    ScheduleHome home(At(2013, 5, 1, 8), {}, "http://127.0.0.1:9");
+    ScheduleStore store;
+    BoxScript boxes;
+    TFrmPlan p(nullptr, EncodeDate(2013, 5, 6), store, nullptr);
+    // The time first, then lunar: the box stays ticked and can still be cleared.
+    auto* chk = p.findChild<QCheckBox*>("ChkTime");
+    chk->setChecked(true);
+    p.findChild<QComboBox*>("CbStartTime")->setCurrentIndex(28);
+    p.findChild<QComboBox*>("CbFinalTime")->setCurrentIndex(30);
+    p.findChild<QComboBox*>("CbDayType")->setCurrentIndex(1);
+    p.CbDayTypeChange();
+    QVERIFY(chk->isChecked() && chk->isEnabled());
+    QVERIFY(!p.findChild<QDateEdit*>("DateStart")->isVisibleTo(&p));
+    QVERIFY(p.findChild<QComboBox*>("CbStartTime")->isVisibleTo(&p));
+    p.findChild<QLineEdit*>("EdLeapMon")->setText("08");
+    p.findChild<QLineEdit*>("EdLeapDay")->setText("15");
+    p.BtnOkClick();
+    QCOMPARE(p.result(), int(QDialog::Accepted));
+    const ScheduleEntry& e = store.entries.at(0);
+    QVERIFY(e.lunar && e.timed);
+    // The typed lunar date with the lists' times, not the hidden picker's 6 May.
+    QCOMPARE(e.start, At(2013, 8, 15, 14));
+    QCOMPARE(e.end, At(2013, 8, 15, 15));
+    QCOMPARE(boxes.Texts(), QStringList({U(u8"2013년의 음력 8월 15일은 '9월 19일'입니다.")}));
+    // The box has no caption of its own (not the program's name).
+    QVERIFY(boxes.Shown()[0].caption.trimmed().isEmpty());
+
+    // Cleared under lunar, the times go away and the entry is a plain lunar one.
+    TFrmPlan q(nullptr, EncodeDate(2013, 5, 6), store, &store.entries[0]);
+    auto* chk2 = q.findChild<QCheckBox*>("ChkTime");
+    QVERIFY(chk2->isChecked() && chk2->isEnabled());
+    chk2->setChecked(false);
+    q.ChkTimeClick();
+    QVERIFY(!q.findChild<QComboBox*>("CbStartTime")->isVisibleTo(&q));
+    q.BtnOkClick();
+    QVERIFY(!store.entries[0].timed);
+    QCOMPARE(store.entries[0].start, EncodeDate(2013, 8, 15));
+}
+
+void TestPlan::halfHourOfATime_data() {
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<int>("index");
+    QTest::newRow("midnight") << 0 << 0 << 0;
+    QTest::newRow("14:29") << 14 << 29 << 28;
+    QTest::newRow("14:30 is the second half") << 14 << 30 << 29;
+    QTest::newRow("23:59") << 23 << 59 << 47;
+}
+
+void TestPlan::halfHourOfATime() {
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QFETCH(int, index);
+    QDateEdit picker;
+    QComboBox chooser;
+    for (int k = 0; k < 48; ++k) chooser.addItem(HalfHourText(k));
+    SetDateAndHalfHour(&picker, &chooser, At(2013, 5, 6, hour, minute));
+    QCOMPARE(picker.date(), QDate(2013, 5, 6));
+    QCOMPARE(chooser.currentIndex(), index);
 }
 
 QTEST_MAIN(TestPlan)

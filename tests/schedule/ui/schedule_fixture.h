@@ -22,13 +22,15 @@ namespace tolvan::test {
 
 class RecordingAlerts : public Alerts {
 public:
-    void ShowAlert(const QString&, bool, bool, const QStringList& lines, const QString& sound,
-                   int) override {
+    void ShowAlert(const QString&, bool closes, bool, const QStringList& lines,
+                   const QString& sound, int) override {
         shown.push_back(lines);
         this->sound = sound;
+        closesByItself = closes;
     }
     std::vector<QStringList> shown;
     QString sound;
+    bool closesByItself = false;
 };
 
 class ScheduleHome {

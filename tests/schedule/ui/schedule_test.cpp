@@ -9,7 +9,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "base/files.h"
 #include "base/format.h"
+#include "gui/async.h"
 #include "gui/dialogs.h"
 #include "gui/grid.h"
 #include "modal.h"
@@ -57,6 +59,13 @@ private slots:
     void choosersKeepTheDayInsideTheMonth();
     void lunarEntryTellsItsSolarDay();
     void exitWithoutChangesLeavesTheFileAlone();
+    void addAndEditAreSavedAtOnceKeepingUnreadLines();
+    void unreadableFileIsNeverSavedOver();
+    void exitSendsTheLastWantedSyncOnce();
+    void unsentSyncRunsAtTheNextStart();
+    void dayAlarmsAtOnceAndNotRaisedTwice();
+    void todayIsMarkedOnlyInItsOwnMonth();
+    void largeHolidayListBuildsOffTheUiThread();
 
 private:
     struct Window {
@@ -117,6 +126,7 @@ void TestSchedule::monthCellsListAndAnnouncement() {
              QStringList({U(u8"[ 오늘 ]"), U(u8"09:00 회의, 장소: 회의실"), U(u8"주간 회의"),
                           U(u8"[ 이번주 금요일 ]"), U(u8"새해 계획")}));
     QCOMPARE(alerts.sound, QStringLiteral("notify.wav"));
+    QVERIFY(alerts.closesByItself);
     QCOMPARE(s.dayAlarms, DayAlarmList({FloatToGeneral(At(2013, 12, 31, 8, 50)) + "=sc00001"}));
 
     // "오늘" at 08:55: the alarm moment has passed, so no item.
@@ -238,9 +248,7 @@ void TestSchedule::lunarEntryTellsItsSolarDay() {
     QVERIFY(e.lunar);
     QCOMPARE(e.start, EncodeDate(2013, 8, 15));
     QCOMPARE(e.title, K(u8"성묘   준비"));
-    // The entry reaches the file only at exit.
-    QVERIFY(home.Read("schedule/schedule.dat").empty());
-    s.w.ShutDown();
+    // Kept at once, not only at exit.
     QVERIFY(home.Read("schedule/schedule.dat").find(K(u8"성묘   준비")) != std::string::npos);
 }
 
@@ -259,6 +267,214 @@ void TestSchedule::exitWithoutChangesLeavesTheFileAlone() {
         s.w.ShutDown();
     }
     QCOMPARE(home.Read("schedule/schedule.dat"), before);
+}
+
+void TestSchedule::addAndEditAreSavedAtOnceKeepingUnreadLines() {
+    std::vector<std::string> lines = DecemberEntries();
+    lines.insert(lines.begin() + 2, "sc00009|not a date|x");
+    ScheduleHome home(At(2013, 12, 31, 12), lines, ClosedPortUrl());
+    const std::string before = home.Read("schedule/schedule.dat");
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    auto add = AnswerModal<TFrmPlan>([](TFrmPlan* p) {
+        p->findChild<QLineEdit*>("EdTitle")->setText(U(u8"새 일정"));
+        p->findChild<QPushButton*>("BtnOk")->click();
+    });
+    s.w.BtnAddClick();
+    QVERIFY(add->Seen());
+    const ScheduleEntry* added = FindScheduleEntry(s.store, "sc00005");
+    QVERIFY(added);
+    QCOMPARE(home.Read("schedule/schedule.dat"), before + ScheduleLine(*added) + "\r\n");
+
+    // An edit too; the unread line stays where it was.
+    auto edit = AnswerModal<TFrmPlan>([](TFrmPlan* p) {
+        p->findChild<QLineEdit*>("EdTitle")->setText(U(u8"고친 회의"));
+        p->findChild<QPushButton*>("BtnOk")->click();
+    });
+    auto* grid = s.w.findChild<QTableWidget*>("HygDays");
+    s.w.HygDaysDoubleClick(Column(grid, 3).indexOf(U(u8"회의")));
+    QVERIFY(edit->Seen());
+    std::vector<std::string> file;
+    QVERIFY(ReadLines(home.Path("schedule/schedule.dat"), file));
+    QCOMPARE(file.size(), size_t(6));
+    QVERIFY(file[0].find(K(u8"|고친 회의|")) != std::string::npos);
+    QCOMPARE(file[2], std::string("sc00009|not a date|x"));
+}
+
+void TestSchedule::unreadableFileIsNeverSavedOver() {
+    ScheduleHome home(At(2013, 12, 31, 12), {}, ClosedPortUrl());
+    QVERIFY(EnsureDirectory(home.Path("schedule/schedule.dat")));
+    BoxScript boxes;
+    RecordingAlerts alerts;
+    {
+        Window s(home, alerts);
+        QVERIFY(s.ok);
+        QCOMPARE(boxes.Texts(), QStringList({U(u8"일정 파일을 읽지 못했습니다.")}));
+        auto editor = AnswerModal<TFrmPlan>(
+            [](TFrmPlan* p) { p->findChild<QPushButton*>("BtnOk")->click(); });
+        s.w.BtnAddClick();
+        // The window says why, and no editor opens: nothing could be kept.
+        QVERIFY(!editor->Seen());
+        QCOMPARE(boxes.Shown().size(), qsizetype(2));
+        QVERIFY(boxes.Shown()[1].text.contains("schedule.dat"));
+        QCOMPARE(boxes.Shown()[1].caption, U(u8"일정관리"));
+        QVERIFY(s.store.entries.empty());
+        s.w.ShutDown();
+    }
+    QVERIFY(DirectoryExists(home.Path("schedule/schedule.dat")));
+}
+
+void TestSchedule::exitSendsTheLastWantedSyncOnce() {
+    std::vector<std::string> lines = DecemberEntries();
+    lines.push_back(EntryLine("sc00005", At(2014, 1, 3), At(2014, 1, 3), 0, 1, 0, 0, 0, "A"));
+    ScheduleHome home(At(2013, 12, 31, 12), lines, sandbox_->BaseUrl());
+    Account().serviceId = "tester";
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    QVERIFY(sandbox_->Delay("/message/delmssg.php", 700));
+    // Two changes in a row: the second sync waits behind the first.
+    for (const char* title : {"first", "second"}) {
+        FindScheduleEntry(s.store, "sc00005")->title = title;
+        s.w.AfterEntryChange("sc00005", std::nullopt);
+    }
+    QVERIFY(s.w.SyncRunning());
+    QVERIFY(s.w.FinishAlarmSync(10000));
+    QVERIFY(!FileExists(TFrmSchedule::UnsentAlarmsMarker()));
+    // The waiting set is not lost, and it is the last one on the wire, sent once.
+    auto adds = sandbox_->Requests("/message/addmssg.php");
+    QCOMPARE(sandbox_->Requests("/message/delmssg.php").size(), size_t(2));
+    QCOMPARE(adds.size(), size_t(2));
+    QCOMPARE(adds[0].fields.at("text"), std::string("first\r\n"));
+    QCOMPARE(adds[1].fields.at("text"), std::string("second\r\n"));
+    QCOMPARE(adds[1].fields.at("time"), std::string("2014-01-03 08:00:00"));
+    // Nothing left: exit sends nothing more.
+    QVERIFY(s.w.FinishAlarmSync(1000));
+    QCOMPARE(sandbox_->Requests("/message/delmssg.php").size(), size_t(2));
+}
+
+void TestSchedule::unsentSyncRunsAtTheNextStart() {
+    std::vector<std::string> lines = DecemberEntries();
+    lines.push_back(EntryLine("sc00005", At(2014, 1, 3), At(2014, 1, 3), 0, 1, 0, 0, 0, "A"));
+    ScheduleHome home(At(2013, 12, 31, 12), lines, sandbox_->BaseUrl());
+    Account().serviceId = "tester";
+    BoxScript boxes;
+    {
+        // The service stalls at exit: the wait ends, the program remembers the sync.
+        RecordingAlerts alerts;
+        Window s(home, alerts);
+        QVERIFY(s.ok);
+        QVERIFY(sandbox_->Delay("/message/delmssg.php", 3000));
+        s.w.AfterEntryChange("sc00005", std::nullopt);
+        QVERIFY(!s.w.FinishAlarmSync(200));
+        QVERIFY(FileExists(TFrmSchedule::UnsentAlarmsMarker()));
+        s.w.ShutDown();
+    }
+    QVERIFY(WaitForRequests(10000));
+    QVERIFY(sandbox_->Reset());
+    {
+        // The next start syncs, without a word to the user.
+        RecordingAlerts alerts;
+        Window s(home, alerts);
+        QVERIFY(s.ok);
+        QSignalSpy synced(&s.w, &TFrmSchedule::alarmsSynced);
+        QVERIFY(synced.count() > 0 || synced.wait(5000));
+        QCOMPARE(sandbox_->Requests("/message/addmssg.php").size(), size_t(1));
+        QVERIFY(!FileExists(TFrmSchedule::UnsentAlarmsMarker()));
+        QVERIFY(boxes.Texts().isEmpty());
+        s.w.ShutDown();
+    }
+    // Failing at the next start as well: now the user is told, and it is kept for later.
+    QVERIFY(WriteFileAtomic(TFrmSchedule::UnsentAlarmsMarker(), "1\r\n"));
+    QVERIFY(sandbox_->Set("/message/delmssg.php", 500, "down"));
+    {
+        RecordingAlerts alerts;
+        Window s(home, alerts);
+        QVERIFY(s.ok);
+        QSignalSpy synced(&s.w, &TFrmSchedule::alarmsSynced);
+        QVERIFY(synced.count() > 0 || synced.wait(5000));
+        QCOMPARE(boxes.Shown().size(), qsizetype(1));
+        QCOMPARE(boxes.Shown()[0].kind, BoxKind::Warning);
+        QVERIFY(boxes.Shown()[0].text.contains(U(u8"예약하지 못했습니다")));
+        QVERIFY(FileExists(TFrmSchedule::UnsentAlarmsMarker()));
+    }
+}
+
+void TestSchedule::dayAlarmsAtOnceAndNotRaisedTwice() {
+    ScheduleHome home(At(2013, 12, 31, 8, 30), DecemberEntries(), sandbox_->BaseUrl());
+    QVERIFY(sandbox_->Delay("/program/holiday.dat", 1500));
+    RecordingAlerts alerts;
+    ScheduleStore store;
+    DayAlarmList dayAlarms;
+    TFrmSchedule w(nullptr, store, dayAlarms, &alerts);
+    QSignalSpy loaded(&w, &TFrmSchedule::holidaysLoaded);
+    w.StartUp();
+    w.AnnounceComingDays(false);
+    // Before the holidays are in, today's alarm is already there.
+    QVERIFY(w.HolidaysPending());
+    const std::string item = FloatToGeneral(At(2013, 12, 31, 8, 50)) + "=sc00001";
+    QCOMPARE(dayAlarms, DayAlarmList({item}));
+    QVERIFY(alerts.shown.empty());
+    // The clock tick raises it and takes it out; the clock then goes back a little (the
+    // server's answer is behind the local clock).
+    home.Clock().Set(At(2013, 12, 31, 8, 51));
+    dayAlarms.clear();
+    home.Clock().Set(At(2013, 12, 31, 8, 40));
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(w.AnnounceComingDays(true));
+    QVERIFY(dayAlarms.empty());
+    QCOMPARE(alerts.shown.size(), size_t(1));
+    QVERIFY(alerts.closesByItself);
+}
+
+void TestSchedule::todayIsMarkedOnlyInItsOwnMonth() {
+    ScheduleHome home(At(2013, 12, 31, 12), {}, ClosedPortUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    auto* grid = s.w.findChild<QWidget*>("SgDate");
+    auto background = [&](int cell) {
+        const QRect r = s.w.CellRect(cell);
+        return grid->grab().toImage().pixelColor(r.left() + 3, r.top() + 3);
+    };
+    const QColor highlight(255, 209, 134);
+    QCOMPARE(background(s.w.TodayCell()), highlight);
+    // January 2014 shows 29 to 31 December in its first row: today there is not marked.
+    s.w.ShowMonth(0, 0, EncodeDate(2014, 1, 15));
+    const int cell = s.w.View().CellOf(EncodeDate(2013, 12, 31));
+    QCOMPARE(cell, 2);
+    QCOMPARE(background(cell), QColor(Qt::white));
+}
+
+void TestSchedule::largeHolidayListBuildsOffTheUiThread() {
+    std::string list;
+    for (int i = 1; i <= 30000; ++i) list += Printf("ho%05d=0|366|1/1|h\r\n", i);
+    QVERIFY(sandbox_->Set("/program/holiday.dat", 200, list));
+    ScheduleHome home(At(2013, 12, 31, 12), DecemberEntries(), sandbox_->BaseUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    QCOMPARE(s.store.holidays.size(), size_t(30000));
+    // The month of now came with the list, built on the worker.
+    QVERIFY(!s.w.MarksPending());
+    QCOMPARE(s.w.View().cellMarks[8], std::string("ho30000"));
+    // The next year's month shows at once without marks; they follow.
+    QSignalSpy shown(&s.w, &TFrmSchedule::marksShown);
+    s.w.ShowMonth(1, 0, s.w.View().shownDate);
+    QVERIFY(s.w.MarksPending());
+    QCOMPARE(DateOf(s.w.View().shownDate), EncodeDate(2014, 12, 31));
+    QVERIFY(s.w.View().cellMarks[8].empty());
+    QVERIFY(shown.wait(10000));
+    QVERIFY(!s.w.MarksPending());
+    QCOMPARE(s.w.View().cellMarks[8], std::string("ho30000"));
+    // An announcement asked meanwhile waits for the marks.
+    ClearYearCaches();
+    s.w.AnnounceComingDays(true);
+    QVERIFY(s.w.MarksPending());
+    QVERIFY(alerts.shown.empty());
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(alerts.shown.size(), size_t(1));
 }
 
 QTEST_MAIN(TestSchedule)
