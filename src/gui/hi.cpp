@@ -1,5 +1,6 @@
 #include "gui/hi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "base/settings.h"
 #include "base/text.h"
@@ -95,7 +97,9 @@ private:
     bool shadow_ = true;
 };
 
-TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(owner, HiStyle()) {
+// No Qt parent: a window-modal dialog blocks its parent's transient children, and a
+// popup must stay usable (and closable) whatever dialog is open.
+TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(nullptr, HiStyle()), owner_(owner) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(kWidth, kHeight);
     if (CloseButton()) CloseButton()->setToolTip(QStringLiteral("닫기"));
@@ -236,6 +240,41 @@ int TFrmHi::SlideInModal() {
     return exec();
 }
 
+bool TFrmHi::event(QEvent* e) {
+    if (e->type() == QEvent::WindowBlocked) Unblock();
+    return BorderlessWindow::event(e);
+}
+
+// Another window's modality never holds a popup or a notice: an application-modal window
+// takes it as its own transient child (the only windows it leaves usable), and a notice
+// that a window-modal one blocks through its owner lets go of the owner meanwhile. When
+// that window goes, the popup's own transient parent comes back.
+void TFrmHi::Unblock() {
+    QWidget* blocker = QApplication::activeModalWidget();
+    QWindow* own = windowHandle();
+    if (!blocker || blocker == this || !own || !blocker->windowHandle()) return;
+    QWindow* blocking = blocker->windowHandle();
+    disconnect(blockerGone_);
+    blockerGone_ = connect(blocking, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) RestoreTransientParent();
+    });
+    own->setTransientParent(blocker->windowModality() == Qt::WindowModal ? nullptr : blocking);
+}
+
+void TFrmHi::MakeModalToOwner() {
+    QWindow* ownerWindow = owner_ ? owner_->window()->windowHandle() : nullptr;
+    setWindowModality(ownerWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!ownerWindow) return;
+    winId();
+    ownTransientParent_ = ownerWindow;
+    windowHandle()->setTransientParent(ownerWindow);
+}
+
+void TFrmHi::RestoreTransientParent() {
+    disconnect(blockerGone_);
+    if (QWindow* own = windowHandle()) own->setTransientParent(ownTransientParent_);
+}
+
 void TFrmHi::showEvent(QShowEvent* e) {
     if (slidePending_ && !e->spontaneous()) {
         slidePending_ = false;
@@ -263,7 +302,7 @@ void TFrmHi::Confirm() {
     if (ChooserShown()) {
         int index = cbSite_->currentIndex();
         if (!WriteIntSetting(setting::kMoveIndex, index))
-            WarnBox(parentWidget(), Q(u8"설정을 저장하지 못했습니다."));
+            WarnBox(owner_, Q(u8"설정을 저장하지 못했습니다."));
         if (brokerOpener_ && index >= 0) brokerOpener_(index);
     }
     confirmed_ = true;
@@ -314,6 +353,15 @@ void TFrmHi::Arrange() {
 AlertCenter::AlertCenter(QWidget* owner, BrokerChooser* brokers, const bool* targetHit,
                          QObject* parent)
     : QObject(parent), owner_(owner), brokers_(brokers), targetHit_(targetHit) {}
+
+AlertCenter::~AlertCenter() {
+    // The popups have no Qt parent to take them along.
+    for (QPointer<TFrmHi>& w : windows_) {
+        if (!w) continue;
+        w->disconnect(this);
+        delete w.data();
+    }
+}
 
 TFrmHi* AlertCenter::SlotWindow(int slot) const {
     if (slot < 0 || slot >= kSlots) return nullptr;
@@ -492,6 +540,7 @@ void BusyIndicator::HideBalloon() {
 void ShowNotice(QWidget* owner, const QString& text) {
     TFrmHi notice(owner);
     notice.SetNoticeForm(text);
+    notice.MakeModalToOwner();
     QRect area = owner ? owner->window()->geometry() : ScreenRect();
     notice.move(area.x() + (area.width() - notice.width()) / 2,
                 area.y() + (area.height() - notice.height()) / 2);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +16,7 @@
 
 #include "base/paths.h"
 #include "base/settings.h"
+#include "gui/borderless.h"
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
@@ -72,6 +74,14 @@ std::shared_ptr<test::ModalWatch> WhenNoticeShows(std::function<void(TFrmHi*)> c
         check(notice);
         QTest::keyClick(notice, static_cast<Qt::Key>(key));
     });
+}
+
+// A click at the middle of `w`, sent to its window the way the desktop sends it: a window
+// blocked by a modal one never gets it.
+void ClickThroughWindow(QWidget* w) {
+    QWidget* top = w->window();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
 }
 
 }  // namespace
@@ -357,6 +367,76 @@ private slots:
         QCOMPARE(baseEscapes, 1);
         QCOMPARE(closed.count(), 2);
         RemoveKeyHandler(&base);
+    }
+
+    void popupsUsableUnderAModalWindow_data() {
+        QTest::addColumn<bool>("windowModal");
+        QTest::newRow("window-modal search window") << true;
+        QTest::newRow("application-modal box") << false;
+    }
+
+    // A modal window (the company search, a message box) leaves the popups working: their
+    // buttons and keys answer and they close.
+    void popupsUsableUnderAModalWindow() {
+        QFETCH(bool, windowModal);
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        AlertCenter center(&owner, &host_, &targetHit_);
+        QSignalSpy closed(&center, &AlertCenter::childClosed);
+
+        std::unique_ptr<QDialog> modal;
+        if (windowModal)
+            modal = std::make_unique<BorderlessWindow>(&owner, TitleStyle{.caption = "검색"});
+        else
+            modal = std::make_unique<QMessageBox>(QMessageBox::Warning, "Tolvan", "상자",
+                                                  QMessageBox::Ok, &owner);
+        modal->resize(200, 120);
+        bool checked = false;
+        QTimer::singleShot(0, modal.get(), [&] {
+            QCOMPARE(QApplication::activeModalWidget(), modal.get());
+            center.ShowAlert(QStringLiteral("목표가 도달"), true, false, {}, QString(), 3);
+            center.ShowAlert(QString(), false, false, {QStringLiteral("일정")}, QString(), 0);
+            TFrmHi* first = center.SlotWindow(0);
+            TFrmHi* second = center.SlotWindow(1);
+            ClickThroughWindow(first->findChild<QPushButton*>("BtnOk"));
+            QCOMPARE(closed.count(), 1);
+            QCOMPARE(closed.at(0), (QList<QVariant>{0, 3}));
+            QVERIFY(QTest::qWaitForWindowExposed(second));
+            QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+            QCOMPARE(closed.count(), 2);
+            QCOMPARE(closed.at(1), (QList<QVariant>{1, 0}));
+            // The modal window is still there and still modal.
+            QVERIFY(modal->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), modal.get());
+            checked = true;
+            modal->reject();
+        });
+        QTimer::singleShot(5000, modal.get(), [&] { modal->reject(); });
+        modal->exec();
+        QVERIFY(checked);
+    }
+
+    // A notice stays answerable when another modal box comes up over it.
+    void noticeUsableUnderALaterModalBox() {
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        QMessageBox box(QMessageBox::Warning, "Tolvan", "나중 상자", QMessageBox::Ok, &owner);
+        bool clicked = false;
+        box.setWindowModality(Qt::ApplicationModal);
+        auto watch = test::AnswerModal<TFrmHi>([&](TFrmHi* notice) {
+            box.show();
+            QCOMPARE(QApplication::activeModalWidget(), &box);
+            ClickThroughWindow(notice->findChild<QPushButton*>("BtnOk"));
+            clicked = true;
+            if (notice->isVisible()) notice->reject();
+        });
+        ShowNotice(&owner, QStringLiteral("알림"));
+        QVERIFY(watch->Seen());
+        QVERIFY(clicked);
+        QVERIFY(box.isVisible());
+        box.reject();
     }
 
     void autoClose() {
