@@ -480,6 +480,7 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     // 9.
     w->SlideIn();
     alertCount_ += 1;
+    RaiseBoxesAbovePopups();
 }
 
 BusyIndicator::BusyIndicator(QSystemTrayIcon* tray, QIcon normal, QList<QIcon> busy,
@@ -541,6 +542,7 @@ void ShowNotice(QWidget* owner, const QString& text) {
     TFrmHi notice(owner);
     notice.SetNoticeForm(text);
     notice.MakeModalToOwner();
+    KeepAbovePopups(&notice);
     QRect area = owner ? owner->window()->geometry() : ScreenRect();
     notice.move(area.x() + (area.width() - notice.width()) / 2,
                 area.y() + (area.height() - notice.height()) / 2);

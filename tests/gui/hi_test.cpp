@@ -17,6 +17,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "gui/borderless.h"
+#include "gui/dialogs.h"
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
@@ -437,6 +438,31 @@ private slots:
         QVERIFY(clicked);
         QVERIFY(box.isVisible());
         box.reject();
+    }
+
+    // A box stays above the always-on-top popups, those that come after it too, and
+    // leaves them usable.
+    void boxesStandAbovePopups() {
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        AlertCenter center(&owner, &host_, &targetHit_);
+        QSignalSpy closed(&center, &AlertCenter::childClosed);
+        bool checked = false;
+        auto watch = test::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+            QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(box->windowModality(), Qt::WindowModal);
+            RaiseCounter raised(box);
+            center.ShowAlert(QStringLiteral("목표가 도달"), true, false, {}, QString(), 0);
+            QCOMPARE(raised.count, 1);
+            ClickThroughWindow(center.SlotWindow(0)->findChild<QPushButton*>("BtnOk"));
+            QCOMPARE(closed.count(), 1);
+            checked = true;
+            box->accept();
+        });
+        WarnBox(&owner, QStringLiteral("시세를 읽지 못했습니다."));
+        QVERIFY(watch->Seen());
+        QVERIFY(checked);
     }
 
     void autoClose() {
