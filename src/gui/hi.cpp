@@ -22,6 +22,7 @@
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/sound.h"
+#include "quotes/poll_rules.h"
 
 namespace tolvan {
 
@@ -436,18 +437,13 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     auto* w = new TFrmHi(owner_);
     w->SetTag(tag);
     if (!lines.isEmpty()) {
-        QString joined;
-        for (QString line : lines) {
-            line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            joined += line + QLatin1Char('\n');
-        }
-        // One pass: two line ends in a row become one.
-        joined.replace(QLatin1String("\n\n"), QLatin1String("\n"));
-        QStringList split = joined.split(QLatin1Char('\n'));
-        if (!split.isEmpty() && split.last().isEmpty()) split.removeLast();
-        for (int i = split.size() - 1; i >= 1; --i)
-            if (split[i].contains(QLatin1Char('['))) split.insert(i, QString());
+        // UTF-8 through the shared rule: it looks only at ASCII line ends and brackets.
+        std::vector<std::string> given;
+        given.reserve(lines.size());
+        for (const QString& line : lines) given.push_back(line.toStdString());
+        QStringList split;
+        for (const std::string& line : PrepareAlertLines(given))
+            split << QString::fromStdString(line);
         w->LayoutLines(split, closesByItself);
     } else if (chooser && brokers_) {
         w->LayoutText(text, closesByItself, true, brokers_->BrokerNames(), brokers_->BrokerIndex());
