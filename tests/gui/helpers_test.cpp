@@ -6,9 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -22,6 +25,7 @@
 #include "gui/painting.h"
 #include "gui/resize_manager.h"
 #include "gui/resources.h"
+#include "gui/translations.h"
 
 using namespace tolvan;
 
@@ -55,6 +59,25 @@ class HelpersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Standard buttons read in Korean once Qt's translation is in; a missing file leaves
+    // them in English and nothing else.
+    void standardButtonsInKorean() {
+        auto texts = [] {
+            QMessageBox box(
+                QMessageBox::Information, "Tolvan", "?",
+                QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QStringList out;
+            for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                out << box.button(b)->text();
+            return out;
+        };
+        QTemporaryDir empty;
+        QVERIFY(!InstallQtTranslation(QStringLiteral("qtbase"), empty.path()));
+        QCOMPARE(texts(), (QStringList{"OK", "&Yes", "&No", "Cancel"}));
+        QVERIFY(InstallQtTranslation(QStringLiteral("qtbase")));
+        QCOMPARE(texts(), (QStringList{"확인", "예(&Y)", "아니요(&N)", "취소"}));
+    }
+
     void resourcesFromTheLibrary() {
         QVERIFY2(QFile::exists(QString::fromStdString(ResourceLibraryPath())),
                  "rscdata.rcc is built beside the tests");
