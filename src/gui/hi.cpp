@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "gui/dialogs.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/sound.h"
@@ -54,11 +55,6 @@ TitleStyle HiStyle() {
 // Bytes of the line in the program's code page: the measure of "longest".
 size_t ByteLength(const QString& line) {
     return FromUtf8(line.toStdString()).size();
-}
-
-QRect ScreenRect() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
 }  // namespace
@@ -458,8 +454,9 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     windows_[s] = w;
     texts_[s] = lines.isEmpty() ? text : QString();
 
-    // 8. The first popup of the run in the middle, the others anywhere on the screen.
-    QRect screen = ScreenRect();
+    // 8. The first popup of the run in the middle, the others anywhere on the screen, all
+    // clear of the desktop's panels.
+    QRect screen = AvailableArea(owner_);
     if (alertCount_ == 0) {
         w->move(screen.x() + (screen.width() - w->width()) / 2,
                 screen.y() + (screen.height() - w->height()) / 2);
@@ -539,9 +536,12 @@ void ShowNotice(QWidget* owner, const QString& text) {
     notice.SetNoticeForm(text);
     notice.MakeModalToOwner();
     KeepAbovePopups(&notice);
-    QRect area = owner ? owner->window()->geometry() : ScreenRect();
-    notice.move(area.x() + (area.width() - notice.width()) / 2,
-                area.y() + (area.height() - notice.height()) / 2);
+    QRect area = owner ? owner->window()->geometry() : AvailableArea(owner);
+    notice.move(KeptInside(QRect(area.x() + (area.width() - notice.width()) / 2,
+                                 area.y() + (area.height() - notice.height()) / 2, notice.width(),
+                                 notice.height()),
+                           AvailableArea(owner))
+                    .topLeft());
     notice.SlideInModal();
 }
 

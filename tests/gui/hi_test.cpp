@@ -55,7 +55,7 @@ protected:
 };
 
 QRect Screen() {
-    return QGuiApplication::primaryScreen()->geometry();
+    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 void FlushDeletes() {
