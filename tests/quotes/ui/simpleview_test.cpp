@@ -194,11 +194,23 @@ void TestSimpleView::placedForTheLock() {
     view.SetDetailAvailable(true);
     view.show();
     const QRect area = AvailableArea(&view);
+    // Raised each time, so the lock's cover, shown meanwhile, never hides it.
+    struct RaiseCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    } raised;
+    view.installEventFilter(&raised);
+    int expected = 0;
     for (bool locked : {true, false}) {
         view.PlaceSimpleView(locked);
         QCOMPARE(view.geometry().bottomRight(), area.bottomRight());
         QCOMPARE(view.findChild<QPushButton*>("BtnDetail")->isEnabled(), !locked);
+        QCOMPARE(raised.count, ++expected);
     }
+    view.removeEventFilter(&raised);
 }
 
 QTEST_MAIN(TestSimpleView)
