@@ -21,6 +21,7 @@
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/sound.h"
 #include "modal.h"
 
@@ -226,9 +227,13 @@ private slots:
                 QCOMPARE(n->height(), 168);
                 // Centred in the panel, which keeps 10 pixels on either side.
                 QCOMPARE(label->x(), (n->width() - 20 - label->width()) / 2);
+                // Centred over the owner, even when larger, but never off the screen.
                 QRect area = owned ? owner.geometry() : Screen();
-                QCOMPARE(n->SlideTarget(), QPoint(area.x() + (area.width() - n->width()) / 2,
-                                                  area.y() + (area.height() - n->height()) / 2));
+                QRect centred(area.x() + (area.width() - n->width()) / 2,
+                              area.y() + (area.height() - n->height()) / 2, n->width(),
+                              n->height());
+                QCOMPARE(n->SlideTarget(), KeptInside(centred, Screen()).topLeft());
+                if (owned && widened) QVERIFY(centred.left() < 0);  // the case it catches
                 QVERIFY(!n->AutoCloses());
                 QVERIFY(!n->ChooserShown());
                 checked = true;
