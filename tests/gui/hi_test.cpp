@@ -42,6 +42,19 @@ public:
     void OpenBrokerSite(int index) override { opened << index; }
 };
 
+// Counts the times a window is blocked by a modal one.
+class BlockCounter : public QObject {
+public:
+    explicit BlockCounter(QWidget* window) { window->installEventFilter(this); }
+    int blocked = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) ++blocked;
+        return false;
+    }
+};
+
 // Counts the times a window is raised.
 class RaiseCounter : public QObject {
 public:
@@ -210,6 +223,7 @@ private slots:
         QWidget owner;
         owner.setGeometry(120, 90, 200, 150);
         owner.show();
+        BlockCounter ownerBlocked(&owner);
         SoundPlayer::Instance().Load(SoundPath(QStringLiteral("notify.wav")));
         SoundPlayer::Instance().Play();
 
@@ -236,6 +250,9 @@ private slots:
                 if (owned && widened) QVERIFY(centred.left() < 0);  // the case it catches
                 QVERIFY(!n->AutoCloses());
                 QVERIFY(!n->ChooserShown());
+                // Modal: its owner, and without one every other window, waits for it.
+                QVERIFY(QApplication::activeModalWidget() == n);
+                QVERIFY(ownerBlocked.blocked > 0);
                 checked = true;
             },
             key);
