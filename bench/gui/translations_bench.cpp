@@ -27,8 +27,7 @@ static void BM_TranslateOk(benchmark::State& state) {
         state.SkipWithError("qtbase_ko.qm is not installed");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(translator.translate("QPlatformTheme", "OK"));
+    for (auto _ : state) benchmark::DoNotOptimize(translator.translate("QPlatformTheme", "OK"));
 }
 BENCHMARK(BM_TranslateOk)->Unit(benchmark::kNanosecond);
 
