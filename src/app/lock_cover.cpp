@@ -3,13 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "app/unlock.h"
 #include "app/widgets.h"
 #include "base/settings.h"
 #include "gui/dialogs.h"
+#include "gui/placement.h"
 #include "gui/qtext.h"
 
 namespace tolvan {
@@ -74,9 +73,11 @@ void LockCover::ApplyLockState(bool locked) {
     for (QWidget* w : std::initializer_list<QWidget*>{chkNext_, cbSongs_, pnlCover_})
         w->setVisible(locked);
 
-    QScreen* s = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (locked) {
-        if (s) window_->setGeometry(s->geometry());
+        // The available area, not the whole screen: a borderless window the size of the
+        // screen is taken for a full-screen one, stacked over the desktop's panels (the
+        // tray among them) and over the always-on-top simple view.
+        window_->setGeometry(AvailableArea(window_));
         pnlCover_->raise();
         // The chosen playlist entry starts playing here (CbSongsChange, with the playlist).
     }

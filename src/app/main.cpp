@@ -16,6 +16,7 @@
 #include "gui/dialogs.h"
 #include "gui/painting.h"
 #include "gui/qtext.h"
+#include "gui/translations.h"
 #include "gui/web.h"
 
 using namespace tolvan;
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Tolvan"));
     // Menus and message boxes in the program's font as well.
     QApplication::setFont(ProgramFont(12));
+    // Standard buttons in Korean; without the file they stay in English.
+    InstallQtTranslation(QStringLiteral("qtbase"));
 
     const std::string exeFolder = CurrentExecutableFolder();
     const std::string folder = ResolveProgramFolder(home, exeFolder);

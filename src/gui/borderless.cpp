@@ -201,7 +201,9 @@ bool BorderlessWindow::HandleEnterEscape(const QKeyEvent* key) {
 }
 
 void BorderlessWindow::hideEvent(QHideEvent* e) {
-    RemoveKeyHandler(this);
+    // Only the handler that showing installed: a window that keeps keys of its own for
+    // its whole life (the simple view, hidden or not) keeps them.
+    if (takesKeys_) RemoveKeyHandler(this);
     QDialog::hideEvent(e);
 }
 

@@ -6,17 +6,23 @@
 #include <QStringList>
 #include <vector>
 
+class QWidget;
+
 namespace tolvan {
 
 namespace desktop {
 
-// OpenInBrowser: the program's own web window (plain: no tool and address bar).
-void OpenAddress(const QString& address, bool plain);
+// Each returns false when the open or start failed, and has then told the user why in a
+// box (owned by `owner`, else by the active window).
+
+// OpenInBrowser: the program's own web window (plain: no tool and address bar). Without
+// the web engine the window itself says so.
+bool OpenAddress(const QString& address, bool plain, QWidget* owner = nullptr);
 // The desktop's handler for a file (a written workbook).
-void OpenFile(const QString& path);
-// Detached, no shell; false when it could not be started.
+bool OpenFile(const QString& path, QWidget* owner = nullptr);
+// Detached, no shell.
 bool StartProgram(const QString& program, const QStringList& arguments,
-                  const QString& workingFolder);
+                  const QString& workingFolder, QWidget* owner = nullptr);
 
 }  // namespace desktop
 
@@ -36,7 +42,10 @@ public:
 
     const std::vector<Request>& Requests() const { return requests_; }
     QStringList Targets(Request::Kind kind) const;
-    bool startSucceeds = true;  // what StartProgram answers
+    // What the recorded requests answer; a failed one is told to the user as for real.
+    bool startSucceeds = true;
+    bool addressSucceeds = true;
+    bool fileSucceeds = true;
 
     static DesktopRecorder* Current();
     void Add(Request request) { requests_.push_back(std::move(request)); }

@@ -1,5 +1,6 @@
 #include "gui/dialogs.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "gui/hi.h"
@@ -7,6 +8,16 @@
 namespace tolvan {
 
 namespace {
+
+constexpr char kAbovePopups[] = "tolvanAbovePopups";
+
+// Modal to the owner's window, so the popups (windows of their own) stay usable beside it.
+void PrepareBox(QMessageBox& box, QWidget* owner) {
+    if (owner) box.setWindowModality(Qt::WindowModal);
+    // Names and typed texts are quoted in boxes: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    KeepAbovePopups(&box);
+}
 
 BoxScript*& CurrentScript() {
     static BoxScript* script = nullptr;
@@ -19,8 +30,7 @@ BoxAnswer Show(QWidget* owner, BoxKind kind, const QString& text, const QString&
         QMessageBox box(QMessageBox::Information, caption, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
         box.setDefaultButton(QMessageBox::Yes);
-        // Names and typed texts are quoted in questions: shown as they are, never as markup.
-        box.setTextFormat(Qt::PlainText);
+        PrepareBox(box, owner);
         switch (box.exec()) {
             case QMessageBox::Yes:
                 return BoxAnswer::Yes;
@@ -32,7 +42,7 @@ BoxAnswer Show(QWidget* owner, BoxKind kind, const QString& text, const QString&
     }
     QMessageBox box(kind == BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
                     caption, text, QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
+    PrepareBox(box, owner);
     box.exec();
     return BoxAnswer::Ok;
 }
@@ -57,6 +67,17 @@ void NoticeBox(QWidget* owner, const QString& text) {
         return;
     }
     ShowNotice(owner, text);
+}
+
+void KeepAbovePopups(QWidget* box) {
+    if (!box) return;
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setProperty(kAbovePopups, true);
+}
+
+void RaiseBoxesAbovePopups() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->property(kAbovePopups).toBool()) w->raise();
 }
 
 BoxScript::BoxScript() : previous_(CurrentScript()) {

@@ -27,6 +27,11 @@ BoxAnswer AskBox(QWidget* owner, const QString& text,
 // The program's own notice window (modal, in the popup's look).
 void NoticeBox(QWidget* owner, const QString& text);
 
+// Boxes stand above the always-on-top alert popups: a marked window is kept on top and
+// raised again over every popup that comes later (the notice and every box here are).
+void KeepAbovePopups(QWidget* box);
+void RaiseBoxesAbovePopups();
+
 // Test seam. While a script exists, boxes are recorded instead of shown.
 struct BoxRecord {
     BoxKind kind;

@@ -1,5 +1,6 @@
 #include "gui/hi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,14 +13,17 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "base/settings.h"
 #include "base/text.h"
 #include "gui/dialogs.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/sound.h"
+#include "quotes/poll_rules.h"
 
 namespace tolvan {
 
@@ -51,11 +55,6 @@ TitleStyle HiStyle() {
 // Bytes of the line in the program's code page: the measure of "longest".
 size_t ByteLength(const QString& line) {
     return FromUtf8(line.toStdString()).size();
-}
-
-QRect ScreenRect() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
 }  // namespace
@@ -95,7 +94,9 @@ private:
     bool shadow_ = true;
 };
 
-TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(owner, HiStyle()) {
+// No Qt parent: a window-modal dialog blocks its parent's transient children, and a
+// popup must stay usable (and closable) whatever dialog is open.
+TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(nullptr, HiStyle()), owner_(owner) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(kWidth, kHeight);
     if (CloseButton()) CloseButton()->setToolTip(QStringLiteral("닫기"));
@@ -236,6 +237,41 @@ int TFrmHi::SlideInModal() {
     return exec();
 }
 
+bool TFrmHi::event(QEvent* e) {
+    if (e->type() == QEvent::WindowBlocked) Unblock();
+    return BorderlessWindow::event(e);
+}
+
+// Another window's modality never holds a popup or a notice: an application-modal window
+// takes it as its own transient child (the only windows it leaves usable), and a notice
+// that a window-modal one blocks through its owner lets go of the owner meanwhile. When
+// that window goes, the popup's own transient parent comes back.
+void TFrmHi::Unblock() {
+    QWidget* blocker = QApplication::activeModalWidget();
+    QWindow* own = windowHandle();
+    if (!blocker || blocker == this || !own || !blocker->windowHandle()) return;
+    QWindow* blocking = blocker->windowHandle();
+    disconnect(blockerGone_);
+    blockerGone_ = connect(blocking, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) RestoreTransientParent();
+    });
+    own->setTransientParent(blocker->windowModality() == Qt::WindowModal ? nullptr : blocking);
+}
+
+void TFrmHi::MakeModalToOwner() {
+    QWindow* ownerWindow = owner_ ? owner_->window()->windowHandle() : nullptr;
+    setWindowModality(ownerWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!ownerWindow) return;
+    winId();
+    ownTransientParent_ = ownerWindow;
+    windowHandle()->setTransientParent(ownerWindow);
+}
+
+void TFrmHi::RestoreTransientParent() {
+    disconnect(blockerGone_);
+    if (QWindow* own = windowHandle()) own->setTransientParent(ownTransientParent_);
+}
+
 void TFrmHi::showEvent(QShowEvent* e) {
     if (slidePending_ && !e->spontaneous()) {
         slidePending_ = false;
@@ -263,7 +299,7 @@ void TFrmHi::Confirm() {
     if (ChooserShown()) {
         int index = cbSite_->currentIndex();
         if (!WriteIntSetting(setting::kMoveIndex, index))
-            WarnBox(parentWidget(), Q(u8"설정을 저장하지 못했습니다."));
+            WarnBox(owner_, Q(u8"설정을 저장하지 못했습니다."));
         if (brokerOpener_ && index >= 0) brokerOpener_(index);
     }
     confirmed_ = true;
@@ -314,6 +350,15 @@ void TFrmHi::Arrange() {
 AlertCenter::AlertCenter(QWidget* owner, BrokerChooser* brokers, const bool* targetHit,
                          QObject* parent)
     : QObject(parent), owner_(owner), brokers_(brokers), targetHit_(targetHit) {}
+
+AlertCenter::~AlertCenter() {
+    // The popups have no Qt parent to take them along.
+    for (QPointer<TFrmHi>& w : windows_) {
+        if (!w) continue;
+        w->disconnect(this);
+        delete w.data();
+    }
+}
 
 TFrmHi* AlertCenter::SlotWindow(int slot) const {
     if (slot < 0 || slot >= kSlots) return nullptr;
@@ -388,18 +433,13 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     auto* w = new TFrmHi(owner_);
     w->SetTag(tag);
     if (!lines.isEmpty()) {
-        QString joined;
-        for (QString line : lines) {
-            line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            joined += line + QLatin1Char('\n');
-        }
-        // One pass: two line ends in a row become one.
-        joined.replace(QLatin1String("\n\n"), QLatin1String("\n"));
-        QStringList split = joined.split(QLatin1Char('\n'));
-        if (!split.isEmpty() && split.last().isEmpty()) split.removeLast();
-        for (int i = split.size() - 1; i >= 1; --i)
-            if (split[i].contains(QLatin1Char('['))) split.insert(i, QString());
+        // UTF-8 through the shared rule: it looks only at ASCII line ends and brackets.
+        std::vector<std::string> given;
+        given.reserve(lines.size());
+        for (const QString& line : lines) given.push_back(line.toStdString());
+        QStringList split;
+        for (const std::string& line : PrepareAlertLines(given))
+            split << QString::fromStdString(line);
         w->LayoutLines(split, closesByItself);
     } else if (chooser && brokers_) {
         w->LayoutText(text, closesByItself, true, brokers_->BrokerNames(), brokers_->BrokerIndex());
@@ -414,8 +454,9 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     windows_[s] = w;
     texts_[s] = lines.isEmpty() ? text : QString();
 
-    // 8. The first popup of the run in the middle, the others anywhere on the screen.
-    QRect screen = ScreenRect();
+    // 8. The first popup of the run in the middle, the others anywhere on the screen, all
+    // clear of the desktop's panels.
+    QRect screen = AvailableArea(owner_);
     if (alertCount_ == 0) {
         w->move(screen.x() + (screen.width() - w->width()) / 2,
                 screen.y() + (screen.height() - w->height()) / 2);
@@ -432,6 +473,7 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     // 9.
     w->SlideIn();
     alertCount_ += 1;
+    RaiseBoxesAbovePopups();
 }
 
 BusyIndicator::BusyIndicator(QSystemTrayIcon* tray, QIcon normal, QList<QIcon> busy,
@@ -492,9 +534,14 @@ void BusyIndicator::HideBalloon() {
 void ShowNotice(QWidget* owner, const QString& text) {
     TFrmHi notice(owner);
     notice.SetNoticeForm(text);
-    QRect area = owner ? owner->window()->geometry() : ScreenRect();
-    notice.move(area.x() + (area.width() - notice.width()) / 2,
-                area.y() + (area.height() - notice.height()) / 2);
+    notice.MakeModalToOwner();
+    KeepAbovePopups(&notice);
+    QRect area = owner ? owner->window()->geometry() : AvailableArea(owner);
+    notice.move(KeptInside(QRect(area.x() + (area.width() - notice.width()) / 2,
+                                 area.y() + (area.height() - notice.height()) / 2, notice.width(),
+                                 notice.height()),
+                           AvailableArea(owner))
+                    .topLeft());
     notice.SlideInModal();
 }
 

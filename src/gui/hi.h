@@ -18,6 +18,7 @@ class QLabel;
 class QMovie;
 class QPushButton;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace tolvan {
 
@@ -57,11 +58,15 @@ public:
     void reject() override;
 
     void SetBrokerOpener(std::function<void(int)> opener) { brokerOpener_ = std::move(opener); }
+    QWidget* Owner() const { return owner_; }
+    // For a notice: modal to the owner's window, or to every window without one.
+    void MakeModalToOwner();
 
 signals:
     void childClosed(int slot, int tag);
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void OnEnter() override { Confirm(); }
     void OnEscape() override { CloseAlert(); }
@@ -74,6 +79,8 @@ private:
     void SizeToLabel(int widthLimit, int extra);
     void Centre(QWidget* w, int panelWidth);
     void Arrange();  // places the children for the current size
+    void Unblock();
+    void RestoreTransientParent();
 
     QWidget* pnlMain_ = nullptr;
     QLabel* imgNotify_ = nullptr;
@@ -91,6 +98,9 @@ private:
     bool slidePending_ = false;
     QPoint slideTarget_;
     std::function<void(int)> brokerOpener_;
+    QPointer<QWidget> owner_;
+    QPointer<QWindow> ownTransientParent_;  // the notice's owner window, else none
+    QMetaObject::Connection blockerGone_;
 };
 
 // The alert popups of the run: ShowAlert and the 30 slots.
@@ -102,6 +112,7 @@ public:
     // confirm; targetHit: the flag that picks the hope-price sound. Either may be null.
     AlertCenter(QWidget* owner, BrokerChooser* brokers, const bool* targetHit,
                 QObject* parent = nullptr);
+    ~AlertCenter() override;
 
     void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
                    const QString& sound, int tag) override;

@@ -21,6 +21,7 @@
 #include "gui/desktop.h"
 #include "gui/dialogs.h"
 #include "gui/keyhook.h"
+#include "gui/translations.h"
 #include "gui/web_backend.h"
 
 QT_BEGIN_NAMESPACE
@@ -72,6 +73,8 @@ CreateWebViewBackendFunction WebModule() {
             if (QDir(appFolder) != QDir(folders.first())) folders << appFolder;
         }
         ShareOpenGLContexts();
+        // The page's own menus in Korean, paid for with the first web window only.
+        InstallQtTranslation(QStringLiteral("qtwebengine"));
         QStringList errors;
         for (const QString& folder : folders) {
             // Never unloaded: the views and their engine live until the process ends.
@@ -126,7 +129,16 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
         view_.reset(create(this, events));
     }
 
-    if (view_) bar_->addActions(view_->NavigationActions());
+    if (view_) {
+        const QList<QAction*> actions = view_->NavigationActions();
+        const QStringList texts{QStringLiteral("뒤로"), QStringLiteral("앞으로"),
+                                QStringLiteral("새로 고침")};
+        for (int i = 0; i < actions.size() && i < texts.size(); ++i) {
+            actions[i]->setText(texts[i]);
+            actions[i]->setToolTip(texts[i]);
+        }
+        bar_->addActions(actions);
+    }
     bar_->addWidget(address_);
 
     layout->addWidget(bar_);

@@ -36,6 +36,8 @@ public:
     // loaded.
     void ReadDocument(std::function<void(const QString&)> done);
     bool LoadFinished() const { return loaded_; }
+    // False without the web engine module: the window only says that it is missing.
+    bool CanShowPages() const { return view_ != nullptr; }
     void Quit();  // closes and destroys the window
     // A new window asked for by the page (window.open, target=_blank) arrives here
     // when a handler is set; else it opens as a new BrowserWindow.

@@ -147,8 +147,19 @@ AlarmMessage DueAlarmMessage(double start, const std::string& title, const std::
 }
 
 std::vector<std::string> PrepareAlertLines(const std::vector<std::string>& lines) {
+    // Line ends inside a line count as line ends too: every form becomes one LF first.
     std::string text;
-    for (const auto& line : lines) text += line + "\n";
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\r') {
+                if (i + 1 < line.size() && line[i + 1] == '\n') ++i;
+                text += '\n';
+            } else {
+                text += line[i];
+            }
+        }
+        text += '\n';
+    }
     // One left-to-right pass: three line ends in a row leave two.
     std::string joined;
     joined.reserve(text.size());

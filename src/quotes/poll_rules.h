@@ -85,7 +85,8 @@ AlarmMessage DueAlarmMessage(double start, const std::string& title, const std::
                              bool phoneOption);
 
 // ShowAlert's lines: runs of empty lines shortened, an empty line before every later
-// line with "[".
+// line with "["; line ends inside a line split it. Works on CP949 and UTF-8 alike (only
+// ASCII bytes are looked at).
 std::vector<std::string> PrepareAlertLines(const std::vector<std::string>& lines);
 
 // ---- simple view ----

@@ -382,7 +382,8 @@ void TestMainWindow::lockSwitch() {
     f.main->show();
     QTRY_COMPARE_WITH_TIMEOUT(f.main->SecondStepRuns(), 1, 3000);
     auto* lock = f.Find<QCheckBox>("ChkLock");
-    const QRect screen = f.main->screen()->geometry();
+    // The cover spans the screen less the desktop's panels.
+    const QRect screen = f.main->screen()->availableGeometry();
 
     // Ticking never asks.
     QTest::mouseClick(lock, Qt::LeftButton);

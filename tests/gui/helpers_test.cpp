@@ -1,27 +1,35 @@
 // Resources, painting, grid helpers, the key handling and the borderless window.
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "gui/borderless.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
 #include "gui/grid.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
 #include "gui/resize_manager.h"
 #include "gui/resources.h"
+#include "gui/translations.h"
 
 using namespace tolvan;
 
@@ -55,6 +63,97 @@ class HelpersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Standard buttons read in Korean once Qt's translation is in; a missing file leaves
+    // them in English and nothing else.
+    void standardButtonsInKorean() {
+        auto texts = [] {
+            QMessageBox box(
+                QMessageBox::Information, "Tolvan", "?",
+                QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QStringList out;
+            for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                out << box.button(b)->text();
+            return out;
+        };
+        QTemporaryDir empty;
+        QVERIFY(!InstallQtTranslation(QStringLiteral("qtbase"), empty.path()));
+        QCOMPARE(texts(), (QStringList{"OK", "&Yes", "&No", "Cancel"}));
+        QVERIFY(InstallQtTranslation(QStringLiteral("qtbase")));
+        QCOMPARE(texts(), (QStringList{"확인", "예(&Y)", "아니요(&N)", "취소"}));
+    }
+
+    // Every failed open or start of the desktop seam is said in a box and reported.
+    void desktopFailuresAreSaid() {
+        BoxScript boxes;
+        {
+            DesktopRecorder recorder;
+            QVERIFY(desktop::OpenAddress("https://example.com", false));
+            QVERIFY(desktop::OpenFile("/tmp/a.xlsx"));
+            QVERIFY(desktop::StartProgram("/usr/bin/bank", {}, {}));
+            QVERIFY(boxes.Shown().isEmpty());
+            recorder.addressSucceeds = recorder.fileSucceeds = recorder.startSucceeds = false;
+            QVERIFY(!desktop::OpenAddress("https://example.com", false));
+            QVERIFY(!desktop::OpenFile("/tmp/a.xlsx"));
+            QVERIFY(!desktop::StartProgram("/usr/bin/bank", {}, {}));
+            QCOMPARE(recorder.Requests().size(), size_t(6));
+        }
+        // For real: an empty address, a program that is not there, a file that is gone.
+        QVERIFY(!desktop::OpenAddress(QString(), true));
+        QVERIFY(!desktop::StartProgram("/nonexistent/tolvan-bank", {}, {}));
+        QVERIFY(!desktop::OpenFile("/nonexistent/계산기록.xlsx"));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{"'https://example.com' 주소를 열지 못했습니다.",
+                              "'/tmp/a.xlsx' 파일을 열지 못했습니다.",
+                              "'/usr/bin/bank' 프로그램을 시작하지 못했습니다.",
+                              "'' 주소를 열지 못했습니다.",
+                              "'/nonexistent/tolvan-bank' 프로그램을 시작하지 못했습니다.",
+                              "'/nonexistent/계산기록.xlsx' 파일이 없어 열지 못했습니다."}));
+        for (const BoxRecord& r : boxes.Shown()) QCOMPARE(r.kind, BoxKind::Warning);
+    }
+
+    // A workbook the desktop has no program for is said so; with one, it is opened.
+    void desktopOpensFilesWithTheirProgram() {
+        QTemporaryDir bin;
+        QTemporaryDir docs;
+        const QString file = docs.filePath("계산기록.xlsx");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PK");
+        }
+        const QString opened = bin.filePath("opened.txt");
+        auto script = [&](const char* name, const QByteArray& body) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + body);
+            f.close();
+            f.setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner |
+                             QFileDevice::WriteOwner);
+        };
+        // The desktop's stand-ins: no default program for the type, an opener that notes.
+        script("xdg-mime", "exit 0\n");
+        script("xdg-open", "printf '%s' \"$1\" > \"" + QFile::encodeName(opened) + "\"\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        BoxScript boxes;
+        QVERIFY(!desktop::OpenFile(file));
+        QCOMPARE(boxes.Texts(), QStringList{"'" + file +
+                                            "' 파일을 열 프로그램이 없습니다. 이 종류의 파일을 "
+                                            "여는 프로그램을 설치해주세요."});
+        QVERIFY(!QFile::exists(opened));
+
+        script("xdg-mime", "echo libreoffice-calc.desktop\n");
+        boxes.Clear();
+        QVERIFY(desktop::OpenFile(file));
+        QVERIFY(boxes.Shown().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 5000);
+        QTest::qWait(100);
+        QFile got(opened);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(got.readAll()), file);
+        qputenv("PATH", path);
+    }
+
     void resourcesFromTheLibrary() {
         QVERIFY2(QFile::exists(QString::fromStdString(ResourceLibraryPath())),
                  "rscdata.rcc is built beside the tests");

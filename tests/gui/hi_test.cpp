@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -15,9 +16,12 @@
 
 #include "base/paths.h"
 #include "base/settings.h"
+#include "gui/borderless.h"
+#include "gui/dialogs.h"
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/sound.h"
 #include "modal.h"
 
@@ -38,6 +42,19 @@ public:
     void OpenBrokerSite(int index) override { opened << index; }
 };
 
+// Counts the times a window is blocked by a modal one.
+class BlockCounter : public QObject {
+public:
+    explicit BlockCounter(QWidget* window) { window->installEventFilter(this); }
+    int blocked = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) ++blocked;
+        return false;
+    }
+};
+
 // Counts the times a window is raised.
 class RaiseCounter : public QObject {
 public:
@@ -52,7 +69,7 @@ protected:
 };
 
 QRect Screen() {
-    return QGuiApplication::primaryScreen()->geometry();
+    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 void FlushDeletes() {
@@ -72,6 +89,14 @@ std::shared_ptr<test::ModalWatch> WhenNoticeShows(std::function<void(TFrmHi*)> c
         check(notice);
         QTest::keyClick(notice, static_cast<Qt::Key>(key));
     });
+}
+
+// A click at the middle of `w`, sent to its window the way the desktop sends it: a window
+// blocked by a modal one never gets it.
+void ClickThroughWindow(QWidget* w) {
+    QWidget* top = w->window();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
 }
 
 }  // namespace
@@ -198,6 +223,7 @@ private slots:
         QWidget owner;
         owner.setGeometry(120, 90, 200, 150);
         owner.show();
+        BlockCounter ownerBlocked(&owner);
         SoundPlayer::Instance().Load(SoundPath(QStringLiteral("notify.wav")));
         SoundPlayer::Instance().Play();
 
@@ -215,11 +241,18 @@ private slots:
                 QCOMPARE(n->height(), 168);
                 // Centred in the panel, which keeps 10 pixels on either side.
                 QCOMPARE(label->x(), (n->width() - 20 - label->width()) / 2);
+                // Centred over the owner, even when larger, but never off the screen.
                 QRect area = owned ? owner.geometry() : Screen();
-                QCOMPARE(n->SlideTarget(), QPoint(area.x() + (area.width() - n->width()) / 2,
-                                                  area.y() + (area.height() - n->height()) / 2));
+                QRect centred(area.x() + (area.width() - n->width()) / 2,
+                              area.y() + (area.height() - n->height()) / 2, n->width(),
+                              n->height());
+                QCOMPARE(n->SlideTarget(), KeptInside(centred, Screen()).topLeft());
+                if (owned && widened) QVERIFY(centred.left() < 0);  // the case it catches
                 QVERIFY(!n->AutoCloses());
                 QVERIFY(!n->ChooserShown());
+                // Modal: its owner, and without one every other window, waits for it.
+                QVERIFY(QApplication::activeModalWidget() == n);
+                QVERIFY(ownerBlocked.blocked > 0);
                 checked = true;
             },
             key);
@@ -357,6 +390,101 @@ private slots:
         QCOMPARE(baseEscapes, 1);
         QCOMPARE(closed.count(), 2);
         RemoveKeyHandler(&base);
+    }
+
+    void popupsUsableUnderAModalWindow_data() {
+        QTest::addColumn<bool>("windowModal");
+        QTest::newRow("window-modal search window") << true;
+        QTest::newRow("application-modal box") << false;
+    }
+
+    // A modal window (the company search, a message box) leaves the popups working: their
+    // buttons and keys answer and they close.
+    void popupsUsableUnderAModalWindow() {
+        QFETCH(bool, windowModal);
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        AlertCenter center(&owner, &host_, &targetHit_);
+        QSignalSpy closed(&center, &AlertCenter::childClosed);
+
+        std::unique_ptr<QDialog> modal;
+        if (windowModal)
+            modal = std::make_unique<BorderlessWindow>(&owner, TitleStyle{.caption = "검색"});
+        else
+            modal = std::make_unique<QMessageBox>(QMessageBox::Warning, "Tolvan", "상자",
+                                                  QMessageBox::Ok, &owner);
+        modal->resize(200, 120);
+        bool checked = false;
+        QTimer::singleShot(0, modal.get(), [&] {
+            QCOMPARE(QApplication::activeModalWidget(), modal.get());
+            center.ShowAlert(QStringLiteral("목표가 도달"), true, false, {}, QString(), 3);
+            center.ShowAlert(QString(), false, false, {QStringLiteral("일정")}, QString(), 0);
+            TFrmHi* first = center.SlotWindow(0);
+            TFrmHi* second = center.SlotWindow(1);
+            ClickThroughWindow(first->findChild<QPushButton*>("BtnOk"));
+            QCOMPARE(closed.count(), 1);
+            QCOMPARE(closed.at(0), (QList<QVariant>{0, 3}));
+            QVERIFY(QTest::qWaitForWindowExposed(second));
+            QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+            QCOMPARE(closed.count(), 2);
+            QCOMPARE(closed.at(1), (QList<QVariant>{1, 0}));
+            // The modal window is still there and still modal.
+            QVERIFY(modal->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), modal.get());
+            checked = true;
+            modal->reject();
+        });
+        QTimer::singleShot(5000, modal.get(), [&] { modal->reject(); });
+        modal->exec();
+        QVERIFY(checked);
+    }
+
+    // A notice stays answerable when another modal box comes up over it.
+    void noticeUsableUnderALaterModalBox() {
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        QMessageBox box(QMessageBox::Warning, "Tolvan", "나중 상자", QMessageBox::Ok, &owner);
+        bool clicked = false;
+        box.setWindowModality(Qt::ApplicationModal);
+        auto watch = test::AnswerModal<TFrmHi>([&](TFrmHi* notice) {
+            box.show();
+            QCOMPARE(QApplication::activeModalWidget(), &box);
+            ClickThroughWindow(notice->findChild<QPushButton*>("BtnOk"));
+            clicked = true;
+            if (notice->isVisible()) notice->reject();
+        });
+        ShowNotice(&owner, QStringLiteral("알림"));
+        QVERIFY(watch->Seen());
+        QVERIFY(clicked);
+        QVERIFY(box.isVisible());
+        box.reject();
+    }
+
+    // A box stays above the always-on-top popups, those that come after it too, and
+    // leaves them usable.
+    void boxesStandAbovePopups() {
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        AlertCenter center(&owner, &host_, &targetHit_);
+        QSignalSpy closed(&center, &AlertCenter::childClosed);
+        bool checked = false;
+        auto watch = test::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+            QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(box->windowModality(), Qt::WindowModal);
+            RaiseCounter raised(box);
+            center.ShowAlert(QStringLiteral("목표가 도달"), true, false, {}, QString(), 0);
+            QCOMPARE(raised.count, 1);
+            ClickThroughWindow(center.SlotWindow(0)->findChild<QPushButton*>("BtnOk"));
+            QCOMPARE(closed.count(), 1);
+            checked = true;
+            box->accept();
+        });
+        WarnBox(&owner, QStringLiteral("시세를 읽지 못했습니다."));
+        QVERIFY(watch->Seen());
+        QVERIFY(checked);
     }
 
     void autoClose() {

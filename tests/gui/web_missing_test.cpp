@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
 #include "gui/web.h"
 
 using namespace tolvan;
@@ -53,6 +55,16 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(gone.isNull());
         QVERIFY(BrowserWindow::OpenWindows().isEmpty());
+    }
+
+    // The desktop seam reports the open as failed; the window has said why, no box.
+    void openAddressFails() {
+        BoxScript boxes;
+        QVERIFY(!desktop::OpenAddress(QStringLiteral("https://example.com/x"), true));
+        QVERIFY(boxes.Shown().isEmpty());
+        QCOMPARE(BrowserWindow::OpenWindows().size(), 1);
+        QVERIFY(!BrowserWindow::OpenWindows()[0]->CanShowPages());
+        BrowserWindow::OpenWindows()[0]->Quit();
     }
 };
 

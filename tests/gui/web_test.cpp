@@ -1,4 +1,5 @@
 // The program's web windows: finding, adopting and navigating them, scripts and documents.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,14 @@ document.addEventListener('keydown', e => { if (e.key === 'Escape') window.escap
         for (BrowserWindow* w : BrowserWindow::OpenWindows()) w->Quit();
         FlushDeletes();
         QTRY_VERIFY(BrowserWindow::OpenWindows().isEmpty());
+    }
+
+    void toolBarInKorean() {
+        BrowserWindow w(false);
+        QStringList texts;
+        for (QAction* a : w.findChild<QToolBar*>()->actions())
+            if (!a->text().isEmpty()) texts << a->text();
+        QCOMPARE(texts, (QStringList{"뒤로", "앞으로", "새로 고침"}));
     }
 
     void trackedBrowserAdoptsThenNavigates() {

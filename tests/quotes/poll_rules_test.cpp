@@ -184,6 +184,9 @@ TEST(AlertLines, EmptyRunsShortenedAndHeadersSpaced) {
     EXPECT_EQ(PrepareAlertLines({"[ a ]", "x", "", "", "y", "[ b ]", "z"}),
               (std::vector<std::string>{"[ a ]", "x", "", "y", "", "[ b ]", "z"}));
     EXPECT_EQ(PrepareAlertLines({"a", "", "b"}), (std::vector<std::string>{"a", "b"}));
+    // Line ends of every form inside a line, two in a row becoming one.
+    EXPECT_EQ(PrepareAlertLines({"x\r\ny", "a\r\rb", "c\r\n"}),
+              (std::vector<std::string>{"x", "y", "a", "b", "c"}));
 }
 
 TEST(PollPass, TextsAndInterval) {

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
@@ -21,6 +20,7 @@
 #include "base/text.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 
@@ -38,12 +38,6 @@ constexpr int kBottomBar = 26;
 
 QColor ColourOf(uint32_t rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
-
-QRect ScreenRect(bool workArea) {
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return QRect(0, 0, 1024, 768);
-    return workArea ? s->availableGeometry() : s->geometry();
 }
 
 QString SliderStyle() {
@@ -140,9 +134,12 @@ TFrmView::TFrmView(const TradeView* view, QList<QAction*> menuActions)
     const auto bar = pos.find('|');
     const int left = ParseInt32(pos.substr(0, bar)).value_or(-1);
     const int top = bar == std::string::npos ? -1 : ParseInt32(pos.substr(bar + 1)).value_or(-1);
-    const QRect area = ScreenRect(true);
-    const QRect screen = ScreenRect(false);
-    move(left == -1 ? screen.right() + 1 - w : left, top == -1 ? area.bottom() + 1 - h : top);
+    // The default corner is above the desktop's panels; a stored size or place that the
+    // screen cannot hold (a screen changed, a line once too wide) is brought inside it.
+    const QRect area = AvailableArea(this);
+    setGeometry(KeptInside(QRect(left == -1 ? area.right() + 1 - w : left,
+                                 top == -1 ? area.bottom() + 1 - h : top, w, h),
+                           area));
     SetOpacity(ReadIntSetting(setting::kSimpleGrade));
 
     PushKeyHandler(this, [this](QKeyEvent* e) {
@@ -259,9 +256,10 @@ void TFrmView::ShowQuoteLine(const std::string& line) {
     QFontMetrics fm(mmText_->font());
     const int textWidth = fm.horizontalAdvance(FromCp949(parts.Text()));
     if (textWidth > mmText_->viewport()->width()) {
+        // Never wider than the screen, whatever the line holds.
+        const QRect area = AvailableArea(this);
         const int w = textWidth + 33;
-        const QRect screen = ScreenRect(false);
-        setGeometry(screen.right() + 1 - w, y(), w, height());
+        setGeometry(KeptInside(QRect(area.right() + 1 - w, y(), w, height()), area));
     }
 }
 
@@ -357,10 +355,19 @@ void TFrmView::SetLocked(bool locked) {
     btnDetail_->setEnabled(detailAvailable_ && !locked_);
 }
 
+// Locked or not, the bottom-right corner of the available area: the lock's cover spans
+// that area (the desktop's panels stay usable), and the view stays above the cover.
 void TFrmView::PlaceSimpleView(bool locked) {
     SetLocked(locked);
-    const QRect r = ScreenRect(!locked);
-    move(r.right() + 1 - width(), r.bottom() + 1 - height());
+    const QRect area = AvailableArea(this);
+    setGeometry(KeptInside(
+        QRect(area.right() + 1 - width(), area.bottom() + 1 - height(), width(), height()), area));
+    if (isVisible()) raise();
+}
+
+void TFrmView::showEvent(QShowEvent* e) {
+    BorderlessWindow::showEvent(e);
+    if (!isMaximized() && !isFullScreen()) KeepInsideAvailableArea(this);
 }
 
 void TFrmView::CloseView(bool detail) {

@@ -61,6 +61,7 @@ protected:
     void OnEscape() override {}
     void OnCloseButton() override { CloseView(false); }
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
