@@ -1,6 +1,7 @@
 #include "install.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <optional>
 
@@ -42,8 +43,10 @@ std::optional<int64_t> ParseByteCount(const std::string& text) {
     return v;
 }
 
-InstallConfig& Current() {
-    static InstallConfig config = DefaultInstallConfig();
+// Each configuration set is published whole and never freed: a worker that took the
+// reference before a later SetInstall goes on reading the settings its request began with.
+std::atomic<const InstallConfig*>& Current() {
+    static std::atomic<const InstallConfig*> config{new InstallConfig(DefaultInstallConfig())};
     return config;
 }
 
@@ -141,11 +144,11 @@ InstallConfig LoadInstallConfig(const std::string& programFolder) {
 }
 
 const InstallConfig& Install() {
-    return Current();
+    return *Current().load(std::memory_order_acquire);
 }
 
 void SetInstall(const InstallConfig& config) {
-    Current() = config;
+    Current().store(new InstallConfig(config), std::memory_order_release);
 }
 
 }  // namespace tolvan

@@ -42,7 +42,8 @@ InstallConfig DefaultInstallConfig();
 // Defaults, then every key present in "<folder>install.ini" (folder ends with '/').
 InstallConfig LoadInstallConfig(const std::string& programFolder);
 
-// The process-wide configuration; defaults until SetInstall is called.
+// The process-wide configuration; defaults until SetInstall is called. A reference taken
+// stays valid and unchanged after a later SetInstall (workers may still be reading it).
 const InstallConfig& Install();
 void SetInstall(const InstallConfig& config);
 
