@@ -378,7 +378,7 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     player.Clear();
     bool loaded = false;
     QString hope = SoundPath(QStringLiteral("hope.mp3"));
-    if (targetHit_ && *targetHit_ && QFile::exists(hope))
+    if (targetHit_ && *targetHit_ && SoundFileUsable(hope))
         loaded = player.Load(hope);
     else if (!soundName.isEmpty())
         loaded = player.Load(SoundPath(soundName));

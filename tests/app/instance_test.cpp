@@ -1,4 +1,7 @@
-// The real program started twice on one program folder, and without a display.
+// The real program started twice on one program folder, without a display, and ended
+// by the system's stop signals.
+#include <signal.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +11,7 @@
 
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "sandbox_server.h"
 
 class TestInstance : public QObject {
     Q_OBJECT
@@ -19,6 +23,8 @@ private slots:
     void noDisplaySaysSo();
     void refusedStartsSaySo_data();
     void refusedStartsSaySo();
+    void stopSignalsRunTheExit_data();
+    void stopSignalsRunTheExit();
 };
 
 namespace {
@@ -147,6 +153,45 @@ void TestInstance::refusedStartsSaySo() {
     QVERIFY(!p.readAllStandardOutput().contains("shown"));
     QVERIFY(!p.readAllStandardError().isEmpty());
     if (!lock.isEmpty()) QDir().rmdir(lock);
+}
+
+void TestInstance::stopSignalsRunTheExit_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestInstance::stopSignalsRunTheExit() {
+    QFETCH(int, signal);
+    tolvan::test::SandboxServer sandbox;
+    QTemporaryDir home;
+    QFile ini(home.filePath("install.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray::fromStdString("[Install]\r\nserviceHost=" + sandbox.BaseUrl() +
+                                        "\r\nquoteHost=" + sandbox.BaseUrl() + "\r\n"));
+    ini.close();
+    // Written by the exit sequence alone: there is none before.
+    const QString settings = home.filePath("mervok.ini");
+    QVERIFY(!QFile::exists(settings));
+
+    Copy copy(home.path());
+    // Up and past the start's second step, then the signal.
+    QVERIFY2(copy.WaitFor("second-step"), copy.process.readAllStandardError().constData());
+    QVERIFY(!QFile::exists(settings));
+    QCOMPARE(::kill(pid_t(copy.process.processId()), signal), 0);
+
+    QVERIFY(copy.process.waitForFinished(10000));
+    copy.out += copy.process.readAllStandardOutput();
+    QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.process.exitCode(), 0);
+    const QList<QByteArray> lines = copy.out.split('\n');
+    QVERIFY2(lines.contains("stop-signal") && lines.contains("exit"), copy.out.constData());
+
+    QFile written(settings);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    for (const char* key : {"AgentIndex=", "SongIndex=", "bSound="})
+        QVERIFY2(content.contains(key), content.constData());
 }
 
 QTEST_GUILESS_MAIN(TestInstance)
