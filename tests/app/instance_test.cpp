@@ -1,6 +1,11 @@
 // The real program started twice on one program folder, without a display, and ended
 // by the system's stop signals.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +23,7 @@ class TestInstance : public QObject {
 
 private slots:
     void secondStartCallsTheFirst();
+    void onlyRestoreIsTakenFromOutside();
     void crashedCopyDoesNotBlock();
     void foldersDoNotMeet();
     void noDisplaySaysSo();
@@ -79,6 +85,32 @@ void TestInstance::secondStartCallsTheFirst() {
     QVERIFY(!second.process.readAllStandardOutput().contains("shown"));
     QVERIFY(first.WaitFor("RestoreRequest", 10000));
     QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+void TestInstance::onlyRestoreIsTakenFromOutside() {
+    QTemporaryDir home;
+    Copy first(home.path());
+    QVERIFY(first.WaitFor("shown"));
+    const QByteArray path = QFile::encodeName(
+        tolvan::SingleInstance::SocketPath(tolvan::InstanceName(home.path().toStdString())));
+    auto send = [&](const QByteArray& bytes) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        close(fd);
+    };
+    // Other messages, an overlong line and a line cut short start nothing.
+    send("5170 1 1\n5122 0 0\n");
+    send(QByteArray(200, '5'));
+    send("5169");
+    QVERIFY(!first.WaitFor("RestoreRequest", 500));
+    // The server still answers a real second start.
+    QVERIFY(tolvan::SingleInstance::SendRestore(tolvan::InstanceName(home.path().toStdString())));
+    QVERIFY(first.WaitFor("RestoreRequest", 5000));
+    QCOMPARE(first.out.count("RestoreRequest"), 1);
 }
 
 void TestInstance::crashedCopyDoesNotBlock() {
