@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMovie>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -106,12 +105,14 @@ TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(owner, HiStyle()) {
     imgNotify_->setObjectName(QStringLiteral("ImgNotify"));
     imgNotify_->setFixedSize(40, 24);
     imgNotify_->setAlignment(Qt::AlignCenter);
-    cheer_ = new QMovie(this);
+    cheer_ = new AnimatedPicture(this);
     try {
         LoadResourceItem(kGif, "IMAGE_CHEER", *cheer_);
     } catch (const ResourceError&) {
     }
-    if (cheer_->isValid()) imgNotify_->setMovie(cheer_);
+    imgNotify_->setPixmap(cheer_->CurrentPixmap());
+    connect(cheer_, &AnimatedPicture::frameChanged, imgNotify_,
+            [this] { imgNotify_->setPixmap(cheer_->CurrentPixmap()); });
 
     auto* label = new ShadowLabel(pnlMain_);
     lblMent_ = label;

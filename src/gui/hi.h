@@ -15,11 +15,12 @@
 
 class QComboBox;
 class QLabel;
-class QMovie;
 class QPushButton;
 class QSystemTrayIcon;
 
 namespace tolvan {
+
+class AnimatedPicture;
 
 class TFrmHi : public BorderlessWindow {
     Q_OBJECT
@@ -77,7 +78,7 @@ private:
 
     QWidget* pnlMain_ = nullptr;
     QLabel* imgNotify_ = nullptr;
-    QMovie* cheer_ = nullptr;
+    AnimatedPicture* cheer_ = nullptr;
     QLabel* lblMent_ = nullptr;
     QList<QLabel*> lineLabels_;
     QPushButton* btnOk_ = nullptr;
