@@ -1,6 +1,9 @@
 // Process start to the main window's first painting: tolvan against a bare Qt Widgets
-// program, side by side with the same environment. Run it under a display, e.g.
-//   xvfb-run -a <build>/bin/app_startup_bench
+// program, side by side with the same environment. It starts its own Xvfb with -noreset:
+// a server that resets when its last client leaves makes the first program to connect
+// after each run wait the reset out, which flattens every figure. With
+// TOLVAN_BENCH_DISPLAY=1 it uses $DISPLAY as it is instead.
+//   <build>/bin/app_startup_bench
 // Both programs print "shown" at their first paint (tolvan with TOLVAN_TRACE=1).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -140,6 +143,40 @@ BENCHMARK(BM_TolvanStalledService)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// Starts Xvfb -noreset on a free display and points DISPLAY at it; its pid, or -1.
+pid_t StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", "1280x800x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (pid < 0 || number.empty()) {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return pid;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
@@ -149,11 +186,19 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr,
-                     "startup_bench measures real windows: run it under a display, "
-                     "e.g. xvfb-run -a %s\n",
-                     argv[0]);
+    pid_t xvfb = -1;
+    const char* own = std::getenv("TOLVAN_BENCH_DISPLAY");
+    if (!(own && std::string(own) == "1")) {
+        xvfb = StartXvfb();
+        if (xvfb < 0) {
+            std::fprintf(stderr,
+                         "startup_bench starts Xvfb -noreset and could not (is xvfb "
+                         "installed?); TOLVAN_BENCH_DISPLAY=1 uses $DISPLAY instead\n");
+            return 1;
+        }
+        std::printf("on its own Xvfb -noreset, display %s\n", std::getenv("DISPLAY"));
+    } else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "TOLVAN_BENCH_DISPLAY=1 and no display is set\n");
         return 1;
     }
     char folder[] = "/tmp/tolvan-startup-XXXXXX";
@@ -201,6 +246,10 @@ int main(int argc, char** argv) {
                 "against it: %.2f\n",
                 linked, linked / bare, tolvan / linked);
         }
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
     }
     std::string cleanup = "rm -rf '" + home + "' '" + stalledHome + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

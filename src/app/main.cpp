@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/install.h"
@@ -16,12 +17,15 @@
 #include "gui/dialogs.h"
 #include "gui/painting.h"
 #include "gui/qtext.h"
+#include "gui/sound.h"
 #include "gui/translations.h"
 #include "gui/web.h"
 
 using namespace tolvan;
 
 int main(int argc, char** argv) {
+    // Before any thread exists, so that all of them inherit the mask.
+    BlockStopSignals();
     // Qt aborts when it cannot open its platform: say why, before it tries.
     std::string problem = DisplayProblem(argc, argv);
     if (!problem.empty()) {
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
     LoadSettings();
 
     std::unique_ptr<TFrmMain> window;
+    // Stop signals that come while the window is being made wait until it exists.
+    StopSignalWaiter stopSignals;
     try {
         window = std::make_unique<TFrmMain>();
     } catch (const std::exception& e) {
@@ -81,11 +87,15 @@ int main(int argc, char** argv) {
         window.reset();
     }
     if (!window) {
-        WarnBox(nullptr, Q(u8"윈도우즈 미디어 플레이어가 설치되어 있어야합니다."));
+        bool stopped = false;
+        stopSignals.Start([&stopped](int) {
+            stopped = true;
+            QCoreApplication::quit();
+        });
+        ReportMissingMediaPlayer(nullptr);
         // The download page opens in the program's own web window: it stays until the
         // user closes it, then the program ends. Nothing is written.
-        if (!Install().mediaPlayerPage.empty()) {
-            OpenInBrowser(QString::fromStdString(Install().mediaPlayerPage), false);
+        if (!stopped && !BrowserWindow::OpenWindows().isEmpty()) {
             app.setQuitOnLastWindowClosed(true);
             app.exec();
         }
@@ -95,6 +105,10 @@ int main(int argc, char** argv) {
                      &TFrmMain::HandleMessage);
     QObject::connect(window.get(), &TFrmMain::exited, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+
+    stopSignals.Start([&window](int) {
+        if (window) window->ExitOnSignal();
+    });
 
     window->show();
     int code = app.exec();

@@ -480,13 +480,24 @@ void TFrmMain::ForceShutdown() {
     if (!shutdown_->PowerOff()) qWarning("Tolvan: the system refused to power off");
 }
 
-void TFrmMain::OnSessionEnding() {
+void TFrmMain::ExitAsAtSessionEnd() {
     // The session ends whatever the open history window's question was answered.
     if (!state_.exiting && !CloseHistoryWindowForExit()) {
         if (TFrmHistory* history = OpenHistoryWindow()) history->done(QDialog::Rejected);
     }
     ExitProcedure();
+}
+
+void TFrmMain::OnSessionEnding() {
+    ExitAsAtSessionEnd();
     ForceShutdown();
+}
+
+void TFrmMain::ExitOnSignal() {
+    if (state_.exiting) return;
+    Trace("stop-signal");
+    // Whoever sent it ends the session or the program, not the machine.
+    ExitAsAtSessionEnd();
 }
 
 // ---- alerts ----

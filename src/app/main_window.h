@@ -55,6 +55,9 @@ public:
     void ForceShutdown();
     // The session ends: the exit procedure, then the forced shutdown.
     void OnSessionEnding();
+    // A stop signal (SIGTERM, SIGHUP): the exit procedure as at the session's end, without
+    // the forced shutdown.
+    void ExitOnSignal();
 
     void ShowAlert(const QString& text, bool closesByItself, bool chooser, const QStringList& lines,
                    const QString& sound, int tag);
@@ -97,6 +100,8 @@ private:
     void WireActions();
     // The exit steps themselves, once nothing open stands in their way.
     void ExitProcedure();
+    // The exit, whatever the open history window's question is answered.
+    void ExitAsAtSessionEnd();
     void ReadServerDate();
 
     // Messages.

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -18,14 +23,22 @@ namespace tolvan {
 
 namespace {
 
+constexpr int kMaxLine = 64;
+
 // Only the user's own processes may talk to the running copy.
-bool PeerIsSameUser(QLocalSocket* socket) {
+bool PeerIsSameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred,
-                   &len) != 0)
-        return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
+}
+
+bool Address(const QByteArray& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    return true;
 }
 
 }  // namespace
@@ -34,7 +47,12 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), name_(name) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    for (auto& [fd, peer] : peers_) {
+        delete peer.notifier;
+        close(fd);
+    }
+    delete server_;
+    if (serverFd_ >= 0) close(serverFd_);
     if (lockFd_ >= 0) close(lockFd_);
 }
 
@@ -60,54 +78,95 @@ SingleInstance::Result SingleInstance::Acquire() {
         return Result::Second;
     }
     // Holding the lock, any socket file left is from a copy that died.
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
+    const QByteArray socketPath = QFile::encodeName(path);
+    unlink(socketPath.constData());
+    sockaddr_un addr;
+    serverFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    bool listening = serverFd_ >= 0 && Address(socketPath, addr) &&
+                     bind(serverFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     chmod(socketPath.constData(), 0600) == 0 && listen(serverFd_, 8) == 0;
+    if (!listening) {
         // Still the only copy; it just cannot be called by a second start.
-        qWarning("single instance: %s", qPrintable(server_->errorString()));
+        qWarning("single instance: %s: %s", socketPath.constData(), std::strerror(errno));
+        if (serverFd_ >= 0) close(serverFd_);
+        serverFd_ = -1;
+        return Result::First;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+    server_ = new QSocketNotifier(qintptr(serverFd_), QSocketNotifier::Read);
+    connect(server_, &QSocketNotifier::activated, this, &SingleInstance::OnConnection);
     return Result::First;
 }
 
 void SingleInstance::OnConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsSameUser(socket)) {
-            socket->abort();
+    for (;;) {
+        int fd = accept4(serverFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!PeerIsSameUser(fd)) {
+            close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadMessage(socket); });
-        ReadMessage(socket);
+        Peer& peer = peers_[fd];
+        peer.notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
+        connect(peer.notifier, &QSocketNotifier::activated, this, [this, fd] { ReadMessage(fd); });
+        ReadMessage(fd);
     }
 }
 
-void SingleInstance::ReadMessage(QLocalSocket* socket) {
-    while (socket->canReadLine()) {
-        QList<QByteArray> parts = socket->readLine(64).trimmed().split(' ');
-        bool ok = false;
-        int message = parts.value(0).toInt(&ok);
-        // A second start may only ask for the window; nothing else is taken from outside.
-        if (ok && message == kRestoreRequest) emit messageReceived(kRestoreRequest, 0, 0);
+void SingleInstance::ReadMessage(int fd) {
+    auto it = peers_.find(fd);
+    if (it == peers_.end()) return;
+    QByteArray& pending = it->second.pending;
+    char buffer[kMaxLine];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            pending.append(buffer, qsizetype(n));
+            int end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                QList<QByteArray> parts = pending.left(end).trimmed().split(' ');
+                pending.remove(0, end + 1);
+                bool ok = false;
+                int message = parts.value(0).toInt(&ok);
+                // A second start may only ask for the window; nothing else is taken.
+                if (ok && message == kRestoreRequest) emit messageReceived(kRestoreRequest, 0, 0);
+                if (peers_.find(fd) == peers_.end()) return;
+            }
+            if (pending.size() > kMaxLine) return Drop(fd);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        return Drop(fd);  // the peer is done, or failed
     }
-    if (socket->bytesAvailable() > 64) socket->abort();
+}
+
+void SingleInstance::Drop(int fd) {
+    auto it = peers_.find(fd);
+    if (it == peers_.end()) return;
+    // Not deleted here: this may run inside the notifier's own signal.
+    it->second.notifier->setEnabled(false);
+    it->second.notifier->deleteLater();
+    close(fd);
+    peers_.erase(it);
 }
 
 bool SingleInstance::SendRestore(const QString& name, int waitMs) {
-    QString path = SocketPath(name);
+    const QByteArray path = QFile::encodeName(SocketPath(name));
+    sockaddr_un addr;
+    if (!Address(path, addr)) return false;
+    const QByteArray message = QByteArray::number(kRestoreRequest) + " 0 0\n";
     QElapsedTimer clock;
     clock.start();
     // The first copy may be between taking its lock and listening.
     for (;;) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(qMax(1, waitMs - int(clock.elapsed())))) {
-            socket.write(QByteArray::number(kRestoreRequest) + " 0 0\n");
-            bool sent = socket.waitForBytesWritten(waitMs);
-            socket.disconnectFromServer();
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            bool sent = send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) ==
+                        ssize_t(message.size());
+            close(fd);
             return sent;
         }
+        close(fd);
         if (clock.elapsed() >= waitMs) return false;
         QThread::msleep(50);
     }

@@ -1,13 +1,16 @@
 // One running copy per user and program folder. A lock file held for the whole run plays
 // the part of the named mutex (the kernel drops it when the process dies, so a crash
-// never blocks the next start); a local server carries the messages of a second start.
+// never blocks the next start); a local socket carries the messages of a second start.
+// Plain AF_UNIX sockets: the start does not load Qt Network and what it links for this.
 #pragma once
 
+#include <map>
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace tolvan {
 
@@ -35,12 +38,19 @@ signals:
     void messageReceived(int message, int first, int second);
 
 private:
+    struct Peer {
+        QSocketNotifier* notifier = nullptr;
+        QByteArray pending;
+    };
     void OnConnection();
-    void ReadMessage(QLocalSocket* socket);
+    void ReadMessage(int fd);
+    void Drop(int fd);
 
     QString name_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int serverFd_ = -1;
+    QSocketNotifier* server_ = nullptr;
+    std::map<int, Peer> peers_;
 };
 
 }  // namespace tolvan

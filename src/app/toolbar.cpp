@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QMovie>
 #include <QToolButton>
 
 #include "app/widgets.h"
@@ -14,7 +13,7 @@
 namespace tolvan {
 
 MainToolbar::MainToolbar(QWidget* window) : QObject(window) {
-    historyGlyph_ = new QMovie(this);
+    historyGlyph_ = new AnimatedPicture(this);
     LoadResourceItem(kGif, "IMAGE_HISTORY", *historyGlyph_);
 
     btnMini = new ImageButton("IMAGE_MINIMIZE", "IMAGE_MINIMIZE_ON", window);
@@ -29,9 +28,9 @@ MainToolbar::MainToolbar(QWidget* window) : QObject(window) {
         Picture(name);
 
     btnHistory = MakeButton(window, "BtnHistory", Q(u8"계산기록"), Q(u8"계산한 기록들을 표로 생성"),
-                            historyGlyph_->currentPixmap());
-    connect(historyGlyph_, &QMovie::frameChanged, btnHistory,
-            [this] { btnHistory->setIcon(QIcon(historyGlyph_->currentPixmap())); });
+                            historyGlyph_->CurrentPixmap());
+    connect(historyGlyph_, &AnimatedPicture::frameChanged, btnHistory,
+            [this] { btnHistory->setIcon(QIcon(historyGlyph_->CurrentPixmap())); });
     btnDiary =
         MakeButton(window, "BtnDiary", Q(u8"주식일기"),
                    Q(u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보"), Picture("IMAGE_DIARY"));
@@ -85,7 +84,7 @@ QList<QWidget*> MainToolbar::LockHidden() const {
 }
 
 void MainToolbar::SetAnimated(bool on) {
-    historyGlyph_->setPaused(!on);
+    historyGlyph_->SetPaused(!on);
 }
 
 }  // namespace tolvan

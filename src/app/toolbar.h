@@ -5,12 +5,12 @@
 #include <QObject>
 
 class QCheckBox;
-class QMovie;
 class QToolButton;
 class QWidget;
 
 namespace tolvan {
 
+class AnimatedPicture;
 class ImageButton;
 
 class MainToolbar : public QObject {
@@ -40,7 +40,7 @@ public:
     QCheckBox* chkLock = nullptr;
 
 private:
-    QMovie* historyGlyph_ = nullptr;
+    AnimatedPicture* historyGlyph_ = nullptr;
 };
 
 }  // namespace tolvan

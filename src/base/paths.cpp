@@ -50,8 +50,11 @@ void CopyMissingSounds(const std::string& from, const std::string& to) {
         std::string target = to + "/" + entry.path().filename().string();
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) {
-            // A link or a non-empty file is the user's; an empty one is a failed copy.
-            if (!S_ISREG(st.st_mode) || st.st_size > 0) continue;
+            // A link, a folder or a non-empty file is the user's; an empty one is a failed
+            // copy. A FIFO, socket or device node holds no sound (a FIFO would hang the
+            // player): only its name goes, for the install's file.
+            if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) continue;
+            if (S_ISREG(st.st_mode) ? st.st_size > 0 : !RemoveFile(target)) continue;
         } else if (errno != ENOENT) {
             continue;
         }

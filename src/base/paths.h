@@ -24,8 +24,9 @@ std::string ProgramFolderProblem(const std::string& folder,
                                  FolderSetup setup = FolderSetup::Prepare);
 
 // Sets the process-wide program folder. With Prepare it also creates trade/, diary/,
-// schedule/ and sound/ and copies the install's sound files that are missing there or
-// empty (a non-empty file there is the user's and is kept).
+// schedule/ and sound/ and copies the install's sound files that are missing there,
+// empty, or a FIFO, socket or device (a non-empty file, a link or a folder there is the
+// user's and is kept).
 void SetProgramFolder(const std::string& folder, const std::string& executableFolder = {},
                       FolderSetup setup = FolderSetup::Prepare);
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMovie>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -107,12 +106,14 @@ TFrmHi::TFrmHi(QWidget* owner) : BorderlessWindow(nullptr, HiStyle()), owner_(ow
     imgNotify_->setObjectName(QStringLiteral("ImgNotify"));
     imgNotify_->setFixedSize(40, 24);
     imgNotify_->setAlignment(Qt::AlignCenter);
-    cheer_ = new QMovie(this);
+    cheer_ = new AnimatedPicture(this);
     try {
         LoadResourceItem(kGif, "IMAGE_CHEER", *cheer_);
     } catch (const ResourceError&) {
     }
-    if (cheer_->isValid()) imgNotify_->setMovie(cheer_);
+    imgNotify_->setPixmap(cheer_->CurrentPixmap());
+    connect(cheer_, &AnimatedPicture::frameChanged, imgNotify_,
+            [this] { imgNotify_->setPixmap(cheer_->CurrentPixmap()); });
 
     auto* label = new ShadowLabel(pnlMain_);
     lblMent_ = label;
@@ -423,7 +424,7 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     player.Clear();
     bool loaded = false;
     QString hope = SoundPath(QStringLiteral("hope.mp3"));
-    if (targetHit_ && *targetHit_ && QFile::exists(hope))
+    if (targetHit_ && *targetHit_ && SoundFileUsable(hope))
         loaded = player.Load(hope);
     else if (!soundName.isEmpty())
         loaded = player.Load(SoundPath(soundName));

@@ -15,12 +15,13 @@
 
 class QComboBox;
 class QLabel;
-class QMovie;
 class QPushButton;
 class QSystemTrayIcon;
 class QWindow;
 
 namespace tolvan {
+
+class AnimatedPicture;
 
 class TFrmHi : public BorderlessWindow {
     Q_OBJECT
@@ -84,7 +85,7 @@ private:
 
     QWidget* pnlMain_ = nullptr;
     QLabel* imgNotify_ = nullptr;
-    QMovie* cheer_ = nullptr;
+    AnimatedPicture* cheer_ = nullptr;
     QLabel* lblMent_ = nullptr;
     QList<QLabel*> lineLabels_;
     QPushButton* btnOk_ = nullptr;

@@ -43,7 +43,11 @@ void PaintBand(QPixmap& picture, const QPixmap& icon, const QString& caption, in
     picture.fill(BgrColor(titleColor));
     QPainter p(&picture);
     if (!icon.isNull()) p.drawPixmap(9, 7, icon);
-    p.setFont(ProgramFont(HintFontSize(), true));
+    // Bold drawn from the regular face, which every window's text loads anyway: opening
+    // the CJK family's bold face only for the caption costs the start a few milliseconds.
+    QFont font = ProgramFont(HintFontSize(), true);
+    font.setStyleName(QStringLiteral("Regular"));
+    p.setFont(font);
     if (shadowColor >= 0)
         DrawCaption(p, caption, captionX + 1, captionY + 1, BgrColor(shadowColor));
     DrawCaption(p, caption, captionX, captionY, Qt::white);

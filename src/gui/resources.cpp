@@ -95,9 +95,13 @@ QString ResourcePath(ResourceKind kind, const std::string& name) {
 void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& target) {
     auto path = ItemPath(kind, name);
     if (!path) return;
-    QPixmap loaded;
-    if (!loaded.load(*path, FormatOf(kind))) NotFound(name);
-    target = loaded;
+    // The kind names the format. Without probing, a PNG (built into Qt, no plugin) is
+    // read without loading and asking every image plugin first.
+    QImageReader reader(*path, FormatOf(kind));
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull()) NotFound(name);
+    target = QPixmap::fromImage(std::move(image));
 }
 
 void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target) {
@@ -107,6 +111,7 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target)
     // image plugin at start.
     QIcon loaded;
     QImageReader reader(*path, FormatOf(kind));
+    reader.setAutoDetectImageFormat(false);
     do {
         QImage image = reader.read();
         if (!image.isNull()) loaded.addPixmap(QPixmap::fromImage(std::move(image)));
@@ -123,6 +128,58 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QMovie& target
     target.setFileName(*path);
     if (!target.isValid()) NotFound(name);
     target.start();
+}
+
+AnimatedPicture::AnimatedPicture(QObject* parent) : QObject(parent) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &AnimatedPicture::Next);
+}
+
+bool AnimatedPicture::Load(const QString& path, const char* format) {
+    timer_.stop();
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    QList<QPixmap> frames;
+    QList<int> delays;
+    // Bounded: a broken file must not read for ever.
+    for (int i = 0; i < 1000; ++i) {
+        QImage image = reader.read();
+        if (image.isNull()) break;
+        frames << QPixmap::fromImage(std::move(image));
+        // As QMovie: a frame without a delay is shown for 100 ms.
+        int delay = reader.nextImageDelay();
+        delays << (delay > 0 ? delay : 100);
+        if (!reader.jumpToNextImage() && !reader.canRead()) break;
+    }
+    if (frames.isEmpty()) return false;
+    frames_ = std::move(frames);
+    delays_ = std::move(delays);
+    current_ = 0;
+    SetPaused(false);
+    return true;
+}
+
+QPixmap AnimatedPicture::CurrentPixmap() const {
+    return frames_.isEmpty() ? QPixmap() : frames_[current_];
+}
+
+void AnimatedPicture::SetPaused(bool paused) {
+    if (paused || frames_.size() < 2)
+        timer_.stop();
+    else if (!timer_.isActive())
+        timer_.start(delays_[current_]);
+}
+
+void AnimatedPicture::Next() {
+    current_ = (current_ + 1) % int(frames_.size());
+    emit frameChanged(current_);
+    timer_.start(delays_[current_]);
+}
+
+void LoadResourceItem(ResourceKind kind, const std::string& name, AnimatedPicture& target) {
+    auto path = ItemPath(kind, name);
+    if (!path) return;
+    if (!target.Load(*path, FormatOf(kind))) NotFound(name);
 }
 
 void LoadResourceItem(ResourceKind kind, const std::string& name,

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include <QIcon>
+#include <QList>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 
 class QMovie;
 
@@ -31,6 +34,32 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& targe
 void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target);
 // An animated picture (kind kGif) with its animation started; the movie is reset.
 void LoadResourceItem(ResourceKind kind, const std::string& name, QMovie& target);
+// An animated picture read whole at load, without probing the image plugins as QMovie
+// does (it would load every one of them before the GIF reader).
+class AnimatedPicture : public QObject {
+    Q_OBJECT
+public:
+    explicit AnimatedPicture(QObject* parent = nullptr);
+    // Replaces the frames; false when nothing could be read. The animation starts.
+    bool Load(const QString& path, const char* format);
+    int FrameCount() const { return int(frames_.size()); }
+    bool IsRunning() const { return timer_.isActive(); }
+    QPixmap CurrentPixmap() const;
+    void SetPaused(bool paused);
+
+signals:
+    void frameChanged(int frame);
+
+private:
+    void Next();
+    QList<QPixmap> frames_;
+    QList<int> delays_;  // milliseconds per frame
+    int current_ = 0;
+    QTimer timer_;
+};
+
+// The same for an AnimatedPicture.
+void LoadResourceItem(ResourceKind kind, const std::string& name, AnimatedPicture& target);
 // A text list: its lines as CP949 bytes.
 void LoadResourceItem(ResourceKind kind, const std::string& name, std::vector<std::string>& target);
 void LoadPngResource(const std::string& name, QPixmap& target);

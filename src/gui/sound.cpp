@@ -1,19 +1,52 @@
 #include "gui/sound.h"
 
-#include <QAudioOutput>
-#include <QCoreApplication>
-#include <QFile>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include "base/install.h"
 #include "base/paths.h"
+#include "gui/desktop.h"
+#include "gui/dialogs.h"
+#include "gui/qtext.h"
+#include "gui/sound_backend.h"
 
 namespace tolvan {
 
 namespace {
 
 bool silent = false;
+
+// The multimedia module, looked for once: beside the program, then in Qt's idea of the
+// application folder. Null when it cannot be loaded.
+CreateSoundBackendFunction SoundModule() {
+    static const CreateSoundBackendFunction create = [] {
+        QStringList folders{QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()))};
+        QString appFolder = QCoreApplication::applicationDirPath();
+        if (QDir(appFolder) != QDir(folders.first())) folders << appFolder;
+        QStringList errors;
+        for (const QString& folder : folders) {
+            // Never unloaded: the player lives until the process ends.
+            QLibrary module(QDir(folder).filePath(QStringLiteral(TOLVAN_MULTIMEDIA_MODULE)));
+            if (auto found = reinterpret_cast<CreateSoundBackendFunction>(
+                    module.resolve(kCreateSoundBackendSymbol))) {
+                return found;
+            }
+            errors << module.errorString();
+        }
+        qWarning("Tolvan: no multimedia module: %s", qUtf8Printable(errors.join("; ")));
+        return CreateSoundBackendFunction(nullptr);
+    }();
+    return create;
+}
 
 }  // namespace
 
@@ -26,42 +59,40 @@ SoundPlayer& SoundPlayer::Instance() {
 
 SoundPlayer::SoundPlayer() : QObject(QCoreApplication::instance()) {}
 
+SoundPlayer::~SoundPlayer() = default;
+
 void SoundPlayer::SetSilent(bool on) {
     silent = on;
 }
 
-void SoundPlayer::EnsurePlayer() {
-    if (player_) return;
-    player_ = new QMediaPlayer(this);
-    output_ = new QAudioOutput(this);
-    player_->setAudioOutput(output_);
-    // Without an audio device an alert simply stays silent.
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { playing_ = false; });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                if (state == QMediaPlayer::StoppedState) playing_ = false;
-            });
+bool SoundPlayer::EnsurePlayer() {
+    if (backend_) return true;
+    if (playerFailed_) return false;
+    if (CreateSoundBackendFunction create = SoundModule())
+        backend_.reset(create([this] { playing_ = false; }));
+    if (backend_) return true;
+    playerFailed_ = true;
+    // After the caller's step (an alert popup is being made): the box waits for the user.
+    QTimer::singleShot(0, this, [] { ReportMissingMediaPlayer(nullptr); });
+    return false;
 }
 
 void SoundPlayer::Stop() {
     playing_ = false;
-    if (player_) player_->stop();
+    if (backend_) backend_->Stop();
 }
 
 void SoundPlayer::Clear() {
     Stop();
     file_.clear();
-    if (player_) player_->setSource(QUrl());
+    if (backend_) backend_->SetSource(QString());
 }
 
 bool SoundPlayer::Load(const QString& path) {
-    if (path.isEmpty() || !QFile::exists(path)) return false;
+    if (!SoundFileUsable(path)) return false;
     Stop();
     file_ = path;
-    if (!silent) {
-        EnsurePlayer();
-        player_->setSource(QUrl::fromLocalFile(path));
-    }
+    if (!silent && EnsurePlayer()) backend_->SetSource(path);
     return true;
 }
 
@@ -69,10 +100,11 @@ void SoundPlayer::Play() {
     if (file_.isEmpty()) return;
     playing_ = true;
     if (silent) return;
-    EnsurePlayer();
-    if (player_->source().isEmpty()) player_->setSource(QUrl::fromLocalFile(file_));
-    player_->setPosition(0);
-    player_->play();
+    if (!EnsurePlayer()) {
+        playing_ = false;
+        return;
+    }
+    backend_->Play();
 }
 
 bool SoundPlayer::IsPlaying() const {
@@ -82,6 +114,31 @@ bool SoundPlayer::IsPlaying() const {
 QString SoundPath(const QString& name) {
     return QFile::decodeName(QByteArray::fromStdString(ProgramFolder())) +
            QStringLiteral("sound/") + name;
+}
+
+bool SoundFileUsable(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) {
+        static QSet<QString> said;
+        if (!said.contains(path)) {
+            said.insert(path);
+            qWarning("Tolvan: %s is not a regular file; the sound is left out", name.constData());
+        }
+    }
+    return regular;
+}
+
+void ReportMissingMediaPlayer(QWidget* owner) {
+    WarnBox(owner, Q(u8"윈도우즈 미디어 플레이어가 설치되어 있어야합니다."));
+    if (!Install().mediaPlayerPage.empty())
+        desktop::OpenAddress(QString::fromStdString(Install().mediaPlayerPage), false);
 }
 
 }  // namespace tolvan

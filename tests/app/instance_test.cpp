@@ -1,4 +1,12 @@
-// The real program started twice on one program folder, and without a display.
+// The real program started twice on one program folder, without a display, and ended
+// by the system's stop signals.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,17 +16,21 @@
 
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "sandbox_server.h"
 
 class TestInstance : public QObject {
     Q_OBJECT
 
 private slots:
     void secondStartCallsTheFirst();
+    void onlyRestoreIsTakenFromOutside();
     void crashedCopyDoesNotBlock();
     void foldersDoNotMeet();
     void noDisplaySaysSo();
     void refusedStartsSaySo_data();
     void refusedStartsSaySo();
+    void stopSignalsRunTheExit_data();
+    void stopSignalsRunTheExit();
 };
 
 namespace {
@@ -73,6 +85,32 @@ void TestInstance::secondStartCallsTheFirst() {
     QVERIFY(!second.process.readAllStandardOutput().contains("shown"));
     QVERIFY(first.WaitFor("RestoreRequest", 10000));
     QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+void TestInstance::onlyRestoreIsTakenFromOutside() {
+    QTemporaryDir home;
+    Copy first(home.path());
+    QVERIFY(first.WaitFor("shown"));
+    const QByteArray path = QFile::encodeName(
+        tolvan::SingleInstance::SocketPath(tolvan::InstanceName(home.path().toStdString())));
+    auto send = [&](const QByteArray& bytes) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        close(fd);
+    };
+    // Other messages, an overlong line and a line cut short start nothing.
+    send("5170 1 1\n5122 0 0\n");
+    send(QByteArray(200, '5'));
+    send("5169");
+    QVERIFY(!first.WaitFor("RestoreRequest", 500));
+    // The server still answers a real second start.
+    QVERIFY(tolvan::SingleInstance::SendRestore(tolvan::InstanceName(home.path().toStdString())));
+    QVERIFY(first.WaitFor("RestoreRequest", 5000));
+    QCOMPARE(first.out.count("RestoreRequest"), 1);
 }
 
 void TestInstance::crashedCopyDoesNotBlock() {
@@ -147,6 +185,45 @@ void TestInstance::refusedStartsSaySo() {
     QVERIFY(!p.readAllStandardOutput().contains("shown"));
     QVERIFY(!p.readAllStandardError().isEmpty());
     if (!lock.isEmpty()) QDir().rmdir(lock);
+}
+
+void TestInstance::stopSignalsRunTheExit_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestInstance::stopSignalsRunTheExit() {
+    QFETCH(int, signal);
+    tolvan::test::SandboxServer sandbox;
+    QTemporaryDir home;
+    QFile ini(home.filePath("install.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray::fromStdString("[Install]\r\nserviceHost=" + sandbox.BaseUrl() +
+                                        "\r\nquoteHost=" + sandbox.BaseUrl() + "\r\n"));
+    ini.close();
+    // Written by the exit sequence alone: there is none before.
+    const QString settings = home.filePath("mervok.ini");
+    QVERIFY(!QFile::exists(settings));
+
+    Copy copy(home.path());
+    // Up and past the start's second step, then the signal.
+    QVERIFY2(copy.WaitFor("second-step"), copy.process.readAllStandardError().constData());
+    QVERIFY(!QFile::exists(settings));
+    QCOMPARE(::kill(pid_t(copy.process.processId()), signal), 0);
+
+    QVERIFY(copy.process.waitForFinished(10000));
+    copy.out += copy.process.readAllStandardOutput();
+    QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.process.exitCode(), 0);
+    const QList<QByteArray> lines = copy.out.split('\n');
+    QVERIFY2(lines.contains("stop-signal") && lines.contains("exit"), copy.out.constData());
+
+    QFile written(settings);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    for (const char* key : {"AgentIndex=", "SongIndex=", "bSound="})
+        QVERIFY2(content.contains(key), content.constData());
 }
 
 QTEST_GUILESS_MAIN(TestInstance)

@@ -20,6 +20,7 @@
 #include "gui/grid.h"
 #include "gui/hi.h"
 #include "gui/painting.h"
+#include "gui/resources.h"
 #include "gui/web.h"
 
 using namespace tolvan;
@@ -29,6 +30,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it looks at what the process has loaded so far.
+    void startLoadsOnlyWhatItShows();
     void defaultsWithoutSettingsFile();
     void toolbarAndTrayMenu();
     void panelSettingsReadAtCreation();
@@ -37,6 +40,7 @@ private slots:
     void calculatorRefusesOutOfRange_data();
     void calculatorRefusesOutOfRange();
     void failedSavesAreReported();
+    void sessionEndExitsThenPowersOff_data();
     void sessionEndExitsThenPowersOff();
     void onlyTheSessionsQuitPowersOff();
     void exitAsksTheOpenHistoryWindow();
@@ -96,6 +100,36 @@ void TestMainWindow::defaultsWithoutSettingsFile() {
     QVERIFY(f.main->State().firstAlertPending);
     QVERIFY(!f.main->State().simpleViewMode);
     QVERIFY(!f.main->State().exiting);
+}
+
+void TestMainWindow::startLoadsOnlyWhatItShows() {
+    auto mapped = [](const char* library) {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    AppFixture f;
+    // The readers of its pictures (PNG is built in), and not the other image plugins,
+    // nor the media player before a sound is played.
+    QVERIFY(mapped("imageformats/libqgif.so"));
+    QVERIFY(mapped("imageformats/libqico.so"));
+    for (const char* unwanted :
+         {"imageformats/libqjpeg.so", "imageformats/libqsvg.so", "libQt6Multimedia"})
+        QVERIFY2(!mapped(unwanted), unwanted);
+
+    // The history button's animated glyph, read without QMovie's probing, still moves.
+    auto* history = f.Find<QToolButton>("BtnHistory");
+    AnimatedPicture glyph;
+    LoadResourceItem(kGif, "IMAGE_HISTORY", glyph);
+    QVERIFY(glyph.FrameCount() > 1);
+    QVERIFY(glyph.IsRunning());
+    QSignalSpy moved(&glyph, &AnimatedPicture::frameChanged);
+    QVERIFY(moved.wait(2000));
+    QCOMPARE(moved.first().first().toInt(), 1);
+    glyph.SetPaused(true);
+    QVERIFY(!glyph.IsRunning());
+    const qint64 first = history->icon().cacheKey();
+    f.main->show();
+    QTRY_VERIFY(history->icon().cacheKey() != first);
 }
 
 void TestMainWindow::toolbarAndTrayMenu() {
@@ -224,12 +258,26 @@ void TestMainWindow::emptiedFieldKeepsStoredValue() {
     QVERIFY(lines.contains("SongIndex=4"));
 }
 
+void TestMainWindow::sessionEndExitsThenPowersOff_data() {
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("session end") << false;
+    // SIGTERM, SIGHUP: the same exit, and the machine stays on.
+    QTest::newRow("stop signal") << true;
+}
+
 void TestMainWindow::sessionEndExitsThenPowersOff() {
+    QFETCH(bool, signal);
     AppFixture f;
-    f.main->OnSessionEnding();
-    QCOMPARE(f.shutdown.calls, 1);
+    if (signal)
+        f.main->ExitOnSignal();
+    else
+        f.main->OnSessionEnding();
+    QCOMPARE(f.shutdown.calls, signal ? 0 : 1);
     QCOMPARE(f.quits, 1);
     QVERIFY(f.Lines("mervok.ini").contains("AgentIndex=12"));
+    // A second one while exiting does nothing more.
+    f.main->ExitOnSignal();
+    QCOMPARE(f.quits, 1);
 }
 
 void TestMainWindow::unreadableBookIsSaid() {
