@@ -50,7 +50,12 @@ void ServerClock::Refresh() {
             // stalled host is no offset.
             offset_ = a.answered ? a.serial - (a.asked + a.replied) / 2 : 0;
             answered_ = answered_ || a.answered;
-        });
+            if (!settled_) {
+                settled_ = true;
+                emit settled();
+            }
+        },
+        Lane::Service);
 }
 
 bool MarketCalendar::TradingDay(double date) const {
@@ -71,13 +76,21 @@ void ClockTicker::SetMarketReminders() {
     reminders_ = ComputeMarketReminders(calendar_.TradingDay(now), now);
 }
 
+void ClockTicker::HolidaysArrived() {
+    // Worked out from the time of day, a reminder already shown is not set again.
+    SetMarketReminders();
+    emit tradingDaysChanged();
+}
+
 void ClockTicker::ClockTick() {
     if (state_.exiting) return;
     const double now = clock_.Now();
     // The next tick reads the answer to this one's question.
     clock_.Refresh();
     const double today = std::floor(now);
-    if (today != state_.storedDate) {
+    // storedDate comes from the clock's first answer: until then the local date is only
+    // standing in, and no day changes.
+    if (clock_.Settled() && today != state_.storedDate) {
         state_.storedDate = today;
         if (announce_) announce_(now);
         SetMarketReminders();

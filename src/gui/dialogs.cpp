@@ -59,6 +59,25 @@ void NoticeBox(QWidget* owner, const QString& text) {
     ShowNotice(owner, text);
 }
 
+void WarnBoxModeless(QPointer<QMessageBox>& box, QWidget* owner, const QString& text,
+                     const QString& caption) {
+    if (box) {
+        box->setText(text);
+        box->raise();
+        return;
+    }
+    if (BoxScript* script = BoxScript::Current()) script->Take({BoxKind::Warning, caption, text});
+    box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // The alert popups stay on top; a box beneath one would go unseen.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 BoxScript::BoxScript() : previous_(CurrentScript()) {
     CurrentScript() = this;
 }
