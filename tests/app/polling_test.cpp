@@ -125,6 +125,7 @@ private slots:
     void userInputHoldsTheFallBack();
     void viewSettingsNotWrittenAreReported();
     void serverClockWithoutAnswerIsTheLocalClock();
+    void startDateIsTheServerClocksFirstAnswer();
 
 private:
     SettableClock clock_{0};
@@ -673,6 +674,28 @@ void TestPolling::serverClockWithoutAnswerIsTheLocalClock() {
     QTest::qWait(50);
     QVERIFY(!clock.Answered());
     QVERIFY(std::abs(clock.Now() - AppClock().Now()) * 86400 < 0.5);
+}
+
+void TestPolling::startDateIsTheServerClocksFirstAnswer() {
+    // The server is already in the next day while the local clock is not.
+    SandboxServer sandbox;
+    clock_.Set(Monday() + EncodeTime(23, 59, 58));
+    QVERIFY(sandbox.Set("/program/whattime.php", 200, "20240109 00:00:05"));
+    AppFixture f(Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() + "\r\n"}});
+    int announced = 0;
+    f.main->Clock()->SetDayChanged([&](double) { ++announced; });
+    // Ticks before the first answer change no day.
+    f.main->Clock()->ClockTick();
+    QTRY_VERIFY_WITH_TIMEOUT(f.main->ServerTime()->Settled(), 5000);
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
+    for (int i = 0; i < 3; ++i) {
+        f.main->Clock()->ClockTick();
+        QTRY_COMPARE(RequestsInFlight(), 0);
+        QTest::qWait(20);
+    }
+    QCOMPARE(announced, 0);
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
+    QVERIFY(sandbox.Requests("/program/whattime.php").size() >= 3);
 }
 
 QTEST_MAIN(TestPolling)
