@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/http.h"
 #include "base/install.h"
 #include "base/text.h"
@@ -16,11 +20,33 @@ const std::string& NowWord() {
     return word;
 }
 
-// memmem is linear and fast on the long pages a hostile host may send.
+// The searches of a page: linear, and fast on the long pages a hostile host may send.
+// Sixteen starts at a time are sifted by their first and last byte; only those that
+// match both are compared whole.
 std::size_t Find(std::string_view text, std::string_view part, std::size_t from = 0) {
-    if (from > text.size()) return std::string_view::npos;
-    const void* at = memmem(text.data() + from, text.size() - from, part.data(), part.size());
-    return at ? std::size_t(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    const std::size_t n = text.size(), m = part.size();
+    if (m == 0 || from > n || n - from < m) return std::string_view::npos;
+    const char* s = text.data();
+    const std::size_t last = n - m;  // the last start that fits
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(part[0]);
+    const __m128i final = _mm_set1_epi8(part[m - 1]);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (mask) {
+            const std::size_t at = i + unsigned(__builtin_ctz(mask));
+            if (std::memcmp(s + at, part.data(), m) == 0) return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (s[i] == part[0] && std::memcmp(s + i, part.data(), m) == 0) return i;
+    return std::string_view::npos;
 }
 
 bool IsBlankByte(char c) {
@@ -46,7 +72,31 @@ int32_t FirstWordAsInt(std::string_view rest) {
     return ParseInt32(TakeWord(rest)).value_or(0);
 }
 
-void TakeItem(std::string_view item, QuoteFields& f) {
+// A plain decimal (sign, digits, one point) short enough that it always converts: its
+// conversion can wait until it is known to be the last rate of the block.
+bool IsSureDecimal(std::string_view t) {
+    t = TrimView(t);
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    if (t.empty() || t.size() > 200) return false;
+    bool point = false, digit = false;
+    for (char c : t) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+struct ItemState {
+    std::string scratch;
+    std::string pendingRate;  // the latest sure rate, not converted yet
+    bool ratePending = false;
+};
+
+void TakeItem(std::string_view item, QuoteFields& f, ItemState& st) {
     static const std::string prev = K(u8"전일가"), upper = K(u8"상한가"), lower = K(u8"하한가"),
                              volume = K(u8"거래량"), percent = K(u8" 퍼센트");
     std::string_view rest = item;
@@ -54,17 +104,22 @@ void TakeItem(std::string_view item, QuoteFields& f) {
     // Every word looked for is three syllables long.
     if (word.size() < NowWord().size()) return;
     if (Find(word, NowWord()) != std::string_view::npos) {
-        std::string withoutPercent;
         if (std::size_t p = Find(rest, percent); p != std::string_view::npos) {
-            withoutPercent.reserve(rest.size());
-            withoutPercent.append(rest.substr(0, p)).append(rest.substr(p + percent.size()));
-            rest = withoutPercent;
+            st.scratch.assign(rest.substr(0, p)).append(rest.substr(p + percent.size()));
+            rest = st.scratch;
         }
         rest = TrimView(rest);
         f.price = ParseInt32(TakeWord(rest)).value_or(0);
         const std::size_t space = rest.rfind(' ');
         if (space != std::string_view::npos) {
-            if (auto rate = ParseDecimal(rest.substr(space + 1))) f.changeRate = *rate;
+            const std::string_view text = rest.substr(space + 1);
+            if (IsSureDecimal(text)) {
+                st.pendingRate.assign(text);
+                st.ratePending = true;
+            } else if (auto rate = ParseDecimal(text)) {
+                f.changeRate = *rate;
+                st.ratePending = false;
+            }
         }
     } else if (Find(word, prev) != std::string_view::npos) {
         f.prevClose = FirstWordAsInt(rest);
@@ -97,14 +152,26 @@ std::string QuotePageUrl(std::string_view code) {
 
 namespace {
 
-// The next '<' from p: a short look first, so a page dense with them costs no call per
-// byte, then memchr over the long runs without one.
-const char* NextTagStart(const char* p, const char* end) {
-    for (int k = 0; k < 16 && p < end; ++k, ++p)
-        if (*p == '<') return p;
-    if (p >= end) return end;
-    const void* at = std::memchr(p, '<', std::size_t(end - p));
-    return at ? static_cast<const char*>(at) : end;
+// The next '<' from p that may start what is looked for: a tag whose next byte is '/',
+// ',' or (when `opening`) 'd'. A page dense with other '<' is passed sixteen bytes at a
+// time.
+const char* NextTagStart(const char* p, const char* end, bool opening) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), slash = _mm_set1_epi8('/'), comma = _mm_set1_epi8(','),
+                  d = _mm_set1_epi8(opening ? 'd' : '/');
+    for (; end - p > 16; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i next = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, slash), _mm_cmpeq_epi8(b, comma)), _mm_cmpeq_epi8(b, d));
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, lt), next)));
+        if (mask) return p + __builtin_ctz(mask);
+    }
+#endif
+    for (; end - p > 1; ++p)
+        if (*p == '<' && (p[1] == '/' || p[1] == ',' || (opening && p[1] == 'd'))) return p;
+    return end;
 }
 
 // Whether the bytes after the '<' at p read `rest` once the separators are removed;
@@ -137,9 +204,10 @@ std::optional<QuoteFields> ParseQuoteFields(std::string_view page) {
     const char* const end = p + tail.size();
     QuoteFields inBlock;
     std::string item;
+    ItemState state;
     const char* content = nullptr;  // just past the open item's tag, or null
     for (;;) {
-        p = NextTagStart(p, end);
+        p = NextTagStart(p, end, !content);
         // Without "</dl>" the block is empty: the page gives no value.
         if (p == end) return QuoteFields{};
         if (end - p >= 5 && std::memcmp(p, "</dl>", 5) == 0) break;
@@ -153,15 +221,20 @@ std::optional<QuoteFields> ParseQuoteFields(std::string_view page) {
         } else if (MatchTag(p, end, "/dd>", after)) {
             // Shorter than a word looked for, even with its separators: nothing to read.
             if (p - content >= 6) {
-                item.clear();
-                for (const char* c = content; c < p; ++c)
-                    if (*c != ',') item += *c;
-                TakeItem(item, inBlock);
+                item.resize(std::size_t(p - content));
+                char* out = item.data();
+                for (const char* c = content; c < p; ++c) {
+                    *out = *c;
+                    out += *c != ',';
+                }
+                item.resize(std::size_t(out - item.data()));
+                TakeItem(item, inBlock, state);
             }
             content = nullptr;
         }
         ++p;
     }
+    if (state.ratePending) inBlock.changeRate = ParseDecimal(state.pendingRate);
     return inBlock;
 }
 
