@@ -64,7 +64,8 @@ bool MarketCalendar::TradingDay(double date) const {
 }
 
 bool MarketCalendar::MarketOpen(double now) const {
-    return TradingDay(now) && InMarketHours(now);
+    // The hours first: the refresh asks each second, and only the day needs the cache.
+    return InMarketHours(now) && TradingDay(now);
 }
 
 ClockTicker::ClockTicker(QObject* parent, ProgramState& state, Alerts& alerts, ServerClock& clock,
