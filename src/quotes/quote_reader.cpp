@@ -90,46 +90,69 @@ bool IsSureDecimal(std::string_view t) {
     return digit;
 }
 
+enum ItemKind { kNow, kPrev, kUpper, kLower, kVolume, kKinds };
+
+// What the items of a block left: a field takes the last item of its kind, so only that
+// one is read at the end; the rate is the last one that reads, so each is looked at.
 struct ItemState {
+    std::string last[kKinds];
+    bool seen[kKinds] = {};
     std::string scratch;
     std::string pendingRate;  // the latest sure rate, not converted yet
     bool ratePending = false;
 };
 
+const std::string& Percent() {
+    static const std::string word = K(u8" 퍼센트");
+    return word;
+}
+
+// The current-price item's rest: the first " 퍼센트" removed, trimmed.
+std::string_view NowRest(std::string_view rest, std::string& scratch) {
+    if (std::size_t p = Find(rest, Percent()); p != std::string_view::npos) {
+        scratch.assign(rest.substr(0, p)).append(rest.substr(p + Percent().size()));
+        rest = scratch;
+    }
+    return TrimView(rest);
+}
+
 void TakeItem(std::string_view item, QuoteFields& f, ItemState& st) {
-    static const std::string prev = K(u8"전일가"), upper = K(u8"상한가"), lower = K(u8"하한가"),
-                             volume = K(u8"거래량"), percent = K(u8" 퍼센트");
+    static const std::string words[kKinds] = {NowWord(), K(u8"전일가"), K(u8"상한가"),
+                                              K(u8"하한가"), K(u8"거래량")};
     std::string_view rest = item;
     const std::string_view word = TakeWord(rest);
     // Every word looked for is three syllables long.
     if (word.size() < NowWord().size()) return;
-    if (Find(word, NowWord()) != std::string_view::npos) {
-        if (std::size_t p = Find(rest, percent); p != std::string_view::npos) {
-            st.scratch.assign(rest.substr(0, p)).append(rest.substr(p + percent.size()));
-            rest = st.scratch;
-        }
-        rest = TrimView(rest);
-        f.price = ParseInt32(TakeWord(rest)).value_or(0);
-        const std::size_t space = rest.rfind(' ');
-        if (space != std::string_view::npos) {
-            const std::string_view text = rest.substr(space + 1);
-            if (IsSureDecimal(text)) {
-                st.pendingRate.assign(text);
-                st.ratePending = true;
-            } else if (auto rate = ParseDecimal(text)) {
-                f.changeRate = *rate;
-                st.ratePending = false;
-            }
-        }
-    } else if (Find(word, prev) != std::string_view::npos) {
-        f.prevClose = FirstWordAsInt(rest);
-    } else if (Find(word, upper) != std::string_view::npos) {
-        f.upperLimit = FirstWordAsInt(rest);
-    } else if (Find(word, lower) != std::string_view::npos) {
-        f.lowerLimit = FirstWordAsInt(rest);
-    } else if (Find(word, volume) != std::string_view::npos) {
-        f.volume = FirstWordAsInt(rest);
+    int kind = 0;
+    while (kind < kKinds && Find(word, words[kind]) == std::string_view::npos) ++kind;
+    if (kind == kKinds) return;
+    st.seen[kind] = true;
+    st.last[kind].assign(rest);
+    if (kind != kNow) return;
+    rest = NowRest(rest, st.scratch);
+    TakeWord(rest);  // the price
+    const std::size_t space = rest.rfind(' ');
+    if (space == std::string_view::npos) return;
+    const std::string_view text = rest.substr(space + 1);
+    if (IsSureDecimal(text)) {
+        st.pendingRate.assign(text);
+        st.ratePending = true;
+    } else if (auto rate = ParseDecimal(text)) {
+        f.changeRate = *rate;
+        st.ratePending = false;
     }
+}
+
+void FinishItems(QuoteFields& f, ItemState& st) {
+    if (st.ratePending) f.changeRate = ParseDecimal(st.pendingRate);
+    if (st.seen[kNow]) {
+        std::string_view rest = NowRest(st.last[kNow], st.scratch);
+        f.price = ParseInt32(TakeWord(rest)).value_or(0);
+    }
+    std::optional<int32_t>* fields[kKinds] = {nullptr, &f.prevClose, &f.upperLimit, &f.lowerLimit,
+                                              &f.volume};
+    for (int kind = kPrev; kind < kKinds; ++kind)
+        if (st.seen[kind]) *fields[kind] = FirstWordAsInt(st.last[kind]);
 }
 
 }  // namespace
@@ -152,27 +175,56 @@ std::string QuotePageUrl(std::string_view code) {
 
 namespace {
 
-// The next '<' from p that may start what is looked for: a tag whose next byte is '/',
-// ',' or (when `opening`) 'd'. A page dense with other '<' is passed sixteen bytes at a
-// time.
-const char* NextTagStart(const char* p, const char* end, bool opening) {
+// The '<' of a page that may start what is looked for: those followed by '/', ',' or
+// 'd'. Sixteen bytes are sifted at a time, and the candidates of a block are kept, so a
+// page dense with tags is not loaded again for each.
+class TagScanner {
+public:
+    explicit TagScanner(const char* end) : end_(end) {}
+
+    // The first candidate at or after p; `end` when none. Inside an item a '<' before 'd'
+    // starts nothing looked for.
+    const char* Next(const char* p, bool opening) {
 #if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<'), slash = _mm_set1_epi8('/'), comma = _mm_set1_epi8(','),
-                  d = _mm_set1_epi8(opening ? 'd' : '/');
-    for (; end - p > 16; p += 16) {
+        for (;;) {
+            if (loaded_ && p >= base_ && p < base_ + 16) {
+                const unsigned m =
+                    (opening ? openMask_ : closeMask_) & (~0u << unsigned(p - base_));
+                if (m) return base_ + __builtin_ctz(m);
+                p = base_ + 16;
+            }
+            if (end_ - p <= 16) break;
+            Load(p);
+        }
+#endif
+        for (; end_ - p > 1; ++p)
+            if (*p == '<' && (p[1] == '/' || p[1] == ',' || (opening && p[1] == 'd'))) return p;
+        return end_;
+    }
+
+private:
+#if defined(__SSE2__)
+    void Load(const char* p) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i next = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(b, slash), _mm_cmpeq_epi8(b, comma)), _mm_cmpeq_epi8(b, d));
-        const unsigned mask =
-            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, lt), next)));
-        if (mask) return p + __builtin_ctz(mask);
+        const __m128i lt = _mm_cmpeq_epi8(a, _mm_set1_epi8('<'));
+        const __m128i close =
+            _mm_and_si128(lt, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('/')),
+                                           _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+        const __m128i open =
+            _mm_or_si128(close, _mm_and_si128(lt, _mm_cmpeq_epi8(b, _mm_set1_epi8('d'))));
+        closeMask_ = unsigned(_mm_movemask_epi8(close));
+        openMask_ = unsigned(_mm_movemask_epi8(open));
+        base_ = p;
+        loaded_ = true;
     }
 #endif
-    for (; end - p > 1; ++p)
-        if (*p == '<' && (p[1] == '/' || p[1] == ',' || (opening && p[1] == 'd'))) return p;
-    return end;
-}
+
+    const char* end_;
+    const char* base_ = nullptr;
+    unsigned openMask_ = 0, closeMask_ = 0;
+    bool loaded_ = false;
+};
 
 // Whether the bytes after the '<' at p read `rest` once the separators are removed;
 // `after` is then just past the tag.
@@ -202,39 +254,51 @@ std::optional<QuoteFields> ParseQuoteFields(std::string_view page) {
     const std::string_view tail = page.substr(at >= 4 ? at - 4 : 0);
     const char* p = tail.data();
     const char* const end = p + tail.size();
+    TagScanner tags(end);
     QuoteFields inBlock;
     std::string item;
     ItemState state;
     const char* content = nullptr;  // just past the open item's tag, or null
     for (;;) {
-        p = NextTagStart(p, end, !content);
+        p = tags.Next(p, !content);
         // Without "</dl>" the block is empty: the page gives no value.
         if (p == end) return QuoteFields{};
-        if (end - p >= 5 && std::memcmp(p, "</dl>", 5) == 0) break;
+        const std::ptrdiff_t left = end - p;
+        if (left >= 5 && std::memcmp(p, "</dl>", 5) == 0) break;
         const char* after = nullptr;
         if (!content) {
-            if (MatchTag(p, end, "dd>", after)) {
-                content = after;
-                p = after;
+            if (left >= 4 && std::memcmp(p, "<dd>", 4) == 0) {
+                after = p + 4;
+            } else if (!MatchTag(p, end, "dd>", after)) {
+                ++p;
                 continue;
             }
-        } else if (MatchTag(p, end, "/dd>", after)) {
+            content = after;
+            p = after;
+            continue;
+        }
+        if ((left >= 5 && std::memcmp(p, "</dd>", 5) == 0) || MatchTag(p, end, "/dd>", after)) {
             // Shorter than a word looked for, even with its separators: nothing to read.
-            if (p - content >= 6) {
-                item.resize(std::size_t(p - content));
-                char* out = item.data();
-                for (const char* c = content; c < p; ++c) {
-                    *out = *c;
-                    out += *c != ',';
+            const std::size_t length = std::size_t(p - content);
+            if (length >= 6) {
+                if (!std::memchr(content, ',', length)) {
+                    TakeItem(std::string_view(content, length), inBlock, state);
+                } else {
+                    item.resize(length);
+                    char* out = item.data();
+                    for (const char* c = content; c < p; ++c) {
+                        *out = *c;
+                        out += *c != ',';
+                    }
+                    item.resize(std::size_t(out - item.data()));
+                    TakeItem(item, inBlock, state);
                 }
-                item.resize(std::size_t(out - item.data()));
-                TakeItem(item, inBlock, state);
             }
             content = nullptr;
         }
         ++p;
     }
-    if (state.ratePending) inBlock.changeRate = ParseDecimal(state.pendingRate);
+    FinishItems(inBlock, state);
     return inBlock;
 }
 

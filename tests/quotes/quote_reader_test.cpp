@@ -196,7 +196,23 @@ TEST(ParseQuotePage, AgreesWithTheLiteralRuleOnRandomPages) {
     for (int round = 0; round < 3000; ++round) {
         std::string page;
         const int n = 1 + int(random() % 60);
-        for (int i = 0; i < n; ++i) page += pieces[random() % pieces.size()];
+        if (round % 2) {
+            // Lists of items, several of a kind, with a piece of noise here and there.
+            const std::string words[] = {K(u8"현재가"), K(u8"전일가"), K(u8"상한가"),
+                                         K(u8"하한가"), K(u8"거래량"), K(u8"시가")};
+            const std::string values[] = {"1", "70,000", "x", "2.5", "-3", "1e999", "1e5", ""};
+            page = "<dl>";
+            for (int i = 0; i < n / 3 + 1; ++i) {
+                page += "<dd>" + words[random() % 6];
+                for (int v = int(random() % 4); v > 0; --v) page += " " + values[random() % 8];
+                if (random() % 2) page += K(u8" 퍼센트");
+                if (random() % 8 == 0) page += pieces[random() % pieces.size()];
+                page += "</dd>";
+            }
+            if (random() % 4) page += "</dl>";
+        } else {
+            for (int i = 0; i < n; ++i) page += pieces[random() % pieces.size()];
+        }
         WatchStock expected = Before(), got = Before();
         const bool ok = ReferenceParse(page, expected);
         ASSERT_EQ(ParseQuotePage(page, got), ok) << page;
