@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "gui/hi.h"
+#include "gui/keyhook.h"
 
 namespace tolvan {
 
@@ -73,6 +74,8 @@ void WarnBoxModeless(QPointer<QMessageBox>& box, QWidget* owner, const QString& 
     box->setWindowModality(Qt::NonModal);
     // The alert popups stay on top; a box beneath one would go unseen.
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Not modal, so the program-wide keys would pass it by: Enter and Escape answer it.
+    KeepOwnKeys(box);
     box->show();
     box->raise();
     box->activateWindow();

@@ -289,9 +289,13 @@ void TestPolling::failedReadBoxLeavesThePassGoing() {
     QCOMPARE(box->text(), U(u8"현재값 읽기 오류가 발생하였습니다."));
     QCOMPARE(f.Warnings().size(), 1);
 
-    // Closed, the next failure raises a new one.
-    box->close();
+    // Escape answers the box itself (the main window stays); the next failure raises a
+    // new one.
+    f.main->show();
+    box->activateWindow();
+    QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(box.isNull());
+    QVERIFY(f.main->isVisible());
     QVERIFY(RunPass(f));
     QVERIFY(f.main->Polling()->FailureBox());
     QCOMPARE(f.Warnings().size(), 2);
