@@ -90,6 +90,36 @@ void PollPass(benchmark::State& state) {
 }
 BENCHMARK(PollPass)->Arg(0)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// A quote host that answers every row with a hostile page: 100,000 opening tags and no
+// closing one (400 KB), or the same up to the reply cap. The parse runs on the worker.
+void PollPassHostilePage(benchmark::State& state) {
+    const std::size_t bytes = std::size_t(state.range(0));
+    tolvan::test::SandboxServer sandbox;
+    std::string page = "<dl><dd>" + K(u8"현재가 700");
+    while (page.size() + 9 < bytes) page += "<dd>";
+    sandbox.Set("/item/main.nhn", 200, page + "</dl>");
+    Program p(sandbox.BaseUrl());
+    for (int i = 0; i < 5; ++i)
+        AddTradeRow(p.main->State().tradeStore, std::to_string(5930 + i * 11).insert(0, "00"),
+                    K(u8"종목"));
+    double worst = 0;
+    for (auto _ : state) {
+        bool ended = false;
+        auto c = QObject::connect(p.main->Polling(), &PollingController::passEnded,
+                                  [&] { ended = true; });
+        p.main->Polling()->StartPollPass();
+        worst = std::max(worst, MaxUiDelayMs([&] { return ended; }));
+        QObject::disconnect(c);
+    }
+    state.counters["max_ui_delay_ms"] = worst;
+}
+BENCHMARK(PollPassHostilePage)
+    ->Arg(400 * 1024)
+    ->Arg(32 * 1024 * 1024 - 1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 void TrayIdleMinute(benchmark::State& state) {
     tolvan::test::SandboxServer sandbox;
     Program p(sandbox.BaseUrl());

@@ -50,7 +50,12 @@ void ServerClock::Refresh() {
             // stalled host is no offset.
             offset_ = a.answered ? a.serial - (a.asked + a.replied) / 2 : 0;
             answered_ = answered_ || a.answered;
-        });
+            if (!settled_) {
+                settled_ = true;
+                emit settled();
+            }
+        },
+        Lane::Service);
 }
 
 bool MarketCalendar::TradingDay(double date) const {
@@ -59,7 +64,8 @@ bool MarketCalendar::TradingDay(double date) const {
 }
 
 bool MarketCalendar::MarketOpen(double now) const {
-    return TradingDay(now) && InMarketHours(now);
+    // The hours first: the refresh asks each second, and only the day needs the cache.
+    return InMarketHours(now) && TradingDay(now);
 }
 
 ClockTicker::ClockTicker(QObject* parent, ProgramState& state, Alerts& alerts, ServerClock& clock,
@@ -71,13 +77,21 @@ void ClockTicker::SetMarketReminders() {
     reminders_ = ComputeMarketReminders(calendar_.TradingDay(now), now);
 }
 
+void ClockTicker::HolidaysArrived() {
+    // Worked out from the time of day, a reminder already shown is not set again.
+    SetMarketReminders();
+    emit tradingDaysChanged();
+}
+
 void ClockTicker::ClockTick() {
     if (state_.exiting) return;
     const double now = clock_.Now();
     // The next tick reads the answer to this one's question.
     clock_.Refresh();
     const double today = std::floor(now);
-    if (today != state_.storedDate) {
+    // storedDate comes from the clock's first answer: until then the local date is only
+    // standing in, and no day changes.
+    if (clock_.Settled() && today != state_.storedDate) {
         state_.storedDate = today;
         if (announce_) announce_(now);
         SetMarketReminders();

@@ -18,7 +18,7 @@ struct ScheduleStore;
 
 // The server's time: the local clock plus the offset of the latest answer (none until
 // one came, nor after a request that got none). Refresh asks again unless a request is
-// still out.
+// still out; the requests take the service lane, never waiting behind pages.
 class ServerClock : public QObject {
     Q_OBJECT
 public:
@@ -26,10 +26,18 @@ public:
     double Now() const;
     void Refresh();
     bool Answered() const { return answered_; }
+    // The first request came back (with an answer or without): Now() is the program's
+    // time from here on.
+    bool Settled() const { return settled_; }
+
+signals:
+    // Once, when the first request came back.
+    void settled();
 
 private:
     double offset_ = 0;
     bool answered_ = false;
+    bool settled_ = false;
     bool asking_ = false;
 };
 
@@ -63,6 +71,14 @@ public:
     void SetMarketReminders();
     void ClockTick();
     const MarketReminders& Reminders() const { return reminders_; }
+
+public slots:
+    // The holiday list is in: the reminders and the trading-day state are worked out
+    // again (a weekday holiday closes the market only from here on).
+    void HolidaysArrived();
+
+signals:
+    void tradingDaysChanged();
 
 private:
     void FireDueAlarms(double now);

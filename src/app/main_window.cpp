@@ -160,12 +160,13 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::ReadServerDate() {
-    // The day in progress by the server's clock; the local clock stands in until the
-    // server answers, so a stalled service never holds up the window.
+    // The day in progress by the server's clock, from its first answer: the clock tick
+    // reads the same clock, so the date never flips between two sources. The local clock
+    // stands in until then, so a stalled service never holds up the window.
     state_.storedDate = std::floor(AppClock().Now());
-    RunRequest(
-        this, [] { return ServerNow(); },
-        [this](double now) { state_.storedDate = std::floor(now); });
+    connect(serverClock_, &ServerClock::settled, this,
+            [this] { state_.storedDate = std::floor(serverClock_->Now()); });
+    serverClock_->Refresh();
 }
 
 void TFrmMain::WireActions() {
@@ -193,8 +194,14 @@ void TFrmMain::WireActions() {
     connect(schedule_, &ScheduleController::hidden, this,
             [this] { HandleMessage(kScheduleHidden, 0, 0); });
     // Trading days count the holidays once the schedule has them.
-    connect(schedule_, &ScheduleController::ready, this,
-            [this] { calendar_->SetSchedule(&schedule_->Store()); });
+    connect(schedule_, &ScheduleController::holidaysArrived, this, [this] {
+        calendar_->SetSchedule(&schedule_->Store());
+        clock_->HolidaysArrived();
+    });
+    connect(clock_, &ClockTicker::tradingDaysChanged, polling_,
+            &PollingController::TradingDaysChanged);
+    // A refresh asked for outside market hours starts at the open.
+    connect(&tmrApp_, &QTimer::timeout, polling_, &PollingController::CheckMarketOpen);
     connect(polling_, &PollingController::viewClosed, this,
             [this](bool detail) { HandleMessage(kChildClosed, -1, detail ? 1 : 0); });
     connect(polling_, &PollingController::phoneSwitchChanged, t.chkPush, &QCheckBox::setChecked);

@@ -1,7 +1,9 @@
 #include "app/polling.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -44,6 +46,9 @@ PollingController::PollingController(QWidget* window, ProgramState& state, Alert
       calendar_(calendar) {
     tmrNotify_.setInterval(PollIntervalMs(1));
     connect(&tmrNotify_, &QTimer::timeout, this, &PollingController::TmrNotifyTick);
+    fallback_.setSingleShot(true);
+    connect(&fallback_, &QTimer::timeout, this, &PollingController::FallBack);
+    qApp->installEventFilter(this);
     connect(tray_.menuStart, &QAction::triggered, this, &PollingController::StartPollPass);
     connect(tray_.menuStop, &QAction::triggered, this, &PollingController::MenuStopClick);
     connect(tray_.menuView, &QAction::triggered, this, &PollingController::ShowSimpleView);
@@ -62,6 +67,7 @@ void PollingController::SetRefreshPeriod(int minutes) {
 }
 
 void PollingController::SetAutoRefresh(bool on) {
+    refreshWanted_ = on;
     if (on && !MarketOpenNow()) {
         tray_.menuStop->setEnabled(false);
         on = false;
@@ -76,6 +82,47 @@ void PollingController::SetAutoRefresh(bool on) {
 void PollingController::MenuStopClick() {
     SetAutoRefresh(IsMenuStopStart(ToCp949(tray_.menuStop->text())));
     if (tmrNotify_.isActive()) StartPollPass();
+}
+
+void PollingController::CheckMarketOpen() {
+    if (state_.exiting || !refreshWanted_ || worker_ || tmrNotify_.isActive()) return;
+    if (!MarketOpenNow()) return;
+    SetAutoRefresh(true);
+    tray_.menuStop->setEnabled(true);
+}
+
+void PollingController::TradingDaysChanged() {
+    if (state_.exiting || MarketOpenNow()) return;
+    // A day now known to be a holiday: the refresh waits for the next open.
+    if (tmrNotify_.isActive()) SetAutoRefresh(true);
+    if (!worker_) tray_.menuStop->setEnabled(false);
+}
+
+bool PollingController::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            if (fallback_.isActive()) userWorked_ = true;
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PollingController::FallBack() {
+    if (state_.exiting) return;
+    // The user is working in one of the windows: nothing hides under their hands; look
+    // again a full period later.
+    if (userWorked_) {
+        userWorked_ = false;
+        fallback_.start(fallbackDelayMs);
+        return;
+    }
+    if (locked_ && locked_()) return;
+    if (diaryShown_ && diaryShown_()) return;
+    if (btnSimple_) btnSimple_();
 }
 
 void PollingController::TmrNotifyTick() {
@@ -130,8 +177,14 @@ void PollingController::SimpleViewClosed(bool detail) {
 }
 
 void PollingController::AskForAccount() {
+    // Each pass ends with this ask; a pass ending while the notice or the dialog waits
+    // for the user must not stack another pair on it.
+    if (askingAccount_) return;
+    askingAccount_ = true;
+    QPointer<PollingController> self(this);
     NoticeBox(window_, FromCp949(NoServiceIdNotice()));
-    OpenAccountDialog(window_);
+    if (self) OpenAccountDialog(window_);
+    if (self) askingAccount_ = false;
 }
 
 void PollingController::StartPollPass() {
@@ -143,7 +196,6 @@ void PollingController::StartPollPass() {
     // The diary window is made here (hidden) once it exists.
     EnsureSimpleView()->show();
     tray_.SetBusy(true, FromCp949(PassStartBalloon()), false);
-    failureShown_ = false;
     worker_ = new TCountThread(
         this, int(view.size()), [this](int i) { PollItem(i); }, [this] { EndPollPass(); });
     worker_->Begin();
@@ -157,24 +209,28 @@ void PollingController::PollItem(int index) {
         worker_->Release();
         return;
     }
-    TradeRow* row = view[index];
-    tray_.SetBusy(true, FromCp949(RowRequestBalloon(*row->stock)), false);
+    const WatchStock& stock = *view[index]->stock;
+    tray_.SetBusy(true, FromCp949(RowRequestBalloon(stock)), false);
+    // The page is fetched and parsed on the worker; only the values come back here.
     RunRequest(
-        this, [code = row->stock->code] { return FetchQuotePage(code); },
-        [this, index, row](QuotePage page) {
-            const TradeView& now = state_.tradeStore.tradeView;
-            // The row went away while its page came (the book was changed): skip it.
-            if (state_.exiting || index >= int(now.size()) || now[index] != row) {
+        this, [code = stock.code] { return ReadQuotePage(code); },
+        [this, index, code = stock.code,
+         generation = state_.tradeStore.generation](QuoteReading reading) {
+            const TradeStore& store = state_.tradeStore;
+            // The book changed while the page came: the row at `index` may be another
+            // one now (even at the same address), so the answer is dropped.
+            if (state_.exiting || store.generation != generation ||
+                index >= int(store.tradeView.size()) || !store.tradeView[index]->stock ||
+                store.tradeView[index]->stock->code != code) {
                 if (worker_) worker_->Release();
                 return;
             }
-            const QuoteStatus status = ApplyQuotePage(page, *row->stock);
+            TradeRow* row = store.tradeView[index];
+            const QuoteStatus status = ApplyQuoteReading(reading, *row->stock);
             if (status != QuoteStatus::Ok) {
-                // One box per pass: a network down would otherwise stack one per row.
-                if (!failureShown_) {
-                    failureShown_ = true;
-                    WarnBox(window_, FromCp949(QuoteStatusMessage(status)));
-                }
+                // The pass goes on behind the box; one box at a time, the latest failure
+                // in it, so an outage does not stack a box per row.
+                WarnBoxModeless(failureBox_, window_, FromCp949(QuoteStatusMessage(status)));
                 if (worker_) worker_->Release();
                 return;
             }
@@ -217,11 +273,9 @@ void PollingController::EndPollPass() {
     tray_.menuStop->setEnabled(MarketOpenNow());
     state_.targetHit = false;
     state_.firstAlertPending = false;
-    QTimer::singleShot(fallbackDelayMs, this, [this] {
-        // The diary window's visibility counts here once it exists.
-        if (state_.exiting || (locked_ && locked_())) return;
-        if (btnSimple_) btnSimple_();
-    });
+    // One fall-back, counted from the end of the latest pass.
+    userWorked_ = false;
+    fallback_.start(fallbackDelayMs);
     if (tray_.Icon()->isVisible())
         tray_.Icon()->showMessage(QStringLiteral("Tolvan"), FromCp949(PassEndBalloon(now)),
                                   QSystemTrayIcon::Information, 10000);
@@ -231,6 +285,7 @@ void PollingController::EndPollPass() {
 
 bool PollingController::StopAtExit() {
     tmrNotify_.stop();
+    fallback_.stop();
     if (worker_) {
         worker_->Cancel();
         worker_ = nullptr;

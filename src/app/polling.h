@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -33,6 +34,8 @@ public:
     // What BtnSimple does, and whether the lock is on (for the fall-back to the view).
     void SetSimpleMode(std::function<void()> btnSimple) { btnSimple_ = std::move(btnSimple); }
     void SetLockedQuery(std::function<bool()> locked) { locked_ = std::move(locked); }
+    // Whether the diary window is shown: it keeps the windows from the fall-back too.
+    void SetDiaryShownQuery(std::function<bool()> shown) { diaryShown_ = std::move(shown); }
 
     void StartPollPass();
     void SetAutoRefresh(bool on);
@@ -50,8 +53,14 @@ public:
     // the refresh goes back on. The view is destroyed 100 ms later.
     void SimpleViewClosed(bool detail);
 
-    // The notice that no service id is set, then the account dialog.
+    // The notice that no service id is set, then the account dialog; while either is
+    // open a second ask raises nothing.
     void AskForAccount();
+
+    // Each second (TmrApp): a refresh asked for outside market hours starts at the open.
+    void CheckMarketOpen();
+    // The trading days changed (the holidays came): the refresh and MenuStop follow them.
+    void TradingDaysChanged();
 
     // At exit: the worker is held for good, the timers stop, the view is destroyed.
     // False when the view's settings could not be written.
@@ -59,8 +68,15 @@ public:
 
     bool PassRunning() const { return worker_ != nullptr; }
     QTimer* TmrNotify() { return &tmrNotify_; }
-    // The 200 s fall-back after a pass (tests shorten it).
+    // The 200 s fall-back after a pass (tests shorten it); one timer, restarted by each pass.
     static void SetFallbackDelayMs(int ms);
+    QTimer* FallbackTimer() { return &fallback_; }
+    // The box of a failed quote read while it is open.
+    QMessageBox* FailureBox() const { return failureBox_; }
+
+protected:
+    // Key and mouse input in any of the program's windows counts as the user working.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void passEnded();
@@ -73,6 +89,7 @@ private:
     void PollItem(int index);
     void FinishItem(int index, bool pause);
     void EndPollPass();
+    void FallBack();
     bool MarketOpenNow() const;
 
     QWidget* window_;
@@ -84,10 +101,15 @@ private:
     const MarketCalendar& calendar_;
     std::function<void()> btnSimple_;
     std::function<bool()> locked_;
+    std::function<bool()> diaryShown_;
     QTimer tmrNotify_;
+    QTimer fallback_;
+    bool userWorked_ = false;     // input since the fall-back was started
+    bool refreshWanted_ = false;  // the last SetAutoRefresh asked for it
+    bool askingAccount_ = false;
     QPointer<TCountThread> worker_;
     QPointer<TFrmView> view_;
-    bool failureShown_ = false;  // a read failure's box, at most once per pass
+    QPointer<QMessageBox> failureBox_;
 };
 
 }  // namespace tolvan

@@ -30,7 +30,6 @@ void ScheduleController::Start() {
     connect(window_, &TFrmSchedule::hidden, this, &ScheduleController::hidden);
     connect(window_, &TFrmSchedule::holidaysLoaded, this, [this] {
         if (state_.exiting || !window_) return;
-        emit ready();
         emit holidaysArrived();
         // The day alarm list again, with the holidays; the announcement's popup once.
         window_->AnnounceComingDays(true);

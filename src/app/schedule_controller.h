@@ -49,8 +49,6 @@ public:
 signals:
     // The window's close button hid it (ScheduleHidden).
     void hidden();
-    // The holiday list is in: the year caches now hold the holidays.
-    void ready();
     // The holiday list has arrived, or its download failed (then no holidays): what
     // depends on trading days is worked out again.
     void holidaysArrived();

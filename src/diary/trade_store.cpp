@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <unordered_map>
 
@@ -155,6 +156,11 @@ TradeRow ParseTradeLine(const std::string& plain) {
     return r;
 }
 
+uint64_t NewBookGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 bool LoadTradeStore(TradeStore& store) {
     store = TradeStore();
     std::vector<std::string> stockLines, tradeLines;
@@ -236,6 +242,7 @@ TradeRow* AddTradeRow(TradeStore& store, std::string_view code, std::string_view
     TradeRow* added = row.get();
     store.tradeBook.push_back(std::move(row));
     store.tradeView.push_back(added);
+    store.generation = NewBookGeneration();
     return added;
 }
 
@@ -243,6 +250,7 @@ std::vector<int> DeleteTradeRow(TradeStore& store, std::size_t viewIndex) {
     if (viewIndex >= store.tradeView.size()) return {};
     TradeRow* row = store.tradeView[viewIndex];
     store.tradeView.erase(store.tradeView.begin() + static_cast<std::ptrdiff_t>(viewIndex));
+    store.generation = NewBookGeneration();
 
     // The very object, not the first row with its id: two rows of a damaged file may
     // share an id, and the lists must keep holding the same rows.
@@ -276,6 +284,7 @@ std::vector<int> SetTradeDate(TradeRow& row, double tradeDate) {
 }
 
 void CopyBookToView(TradeStore& store) {
+    store.generation = NewBookGeneration();
     store.tradeView.clear();
     store.tradeView.reserve(store.tradeBook.size());
     for (const auto& r : store.tradeBook) store.tradeView.push_back(r.get());
@@ -298,6 +307,7 @@ std::vector<int> CopyViewToBook(TradeStore& store) {
         reordered.push_back(std::move(book[from]));
     }
     book = std::move(reordered);
+    store.generation = NewBookGeneration();
     return Sorted(std::move(years));
 }
 

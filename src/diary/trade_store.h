@@ -43,6 +43,10 @@ using WatchList = std::vector<std::unique_ptr<WatchStock>>;  // owns the stocks
 using TradeBook = std::vector<std::unique_ptr<TradeRow>>;    // owns the rows, stored order
 using TradeView = std::vector<TradeRow*>;                    // the same rows, display order
 
+// A number no store of the run had before: every change of a book's rows takes a new
+// one, so an answer asked for under one generation is known to be stale.
+uint64_t NewBookGeneration();
+
 // The lists the main window's program state owns for the whole run. Rows point into
 // `watchList`, so the store moves but never copies.
 struct TradeStore {
@@ -52,6 +56,8 @@ struct TradeStore {
     // A file exists but could not be read: the lists stay empty and are never saved over
     // it, which would lose the whole book.
     bool unreadable = false;
+    // Changed by every add, delete and reorder of the rows (and new for a loaded store).
+    uint64_t generation = NewBookGeneration();
 
     TradeStore() = default;
     TradeStore(TradeStore&&) = default;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "gui/hi.h"
+#include "gui/keyhook.h"
 
 namespace tolvan {
 
@@ -78,6 +79,27 @@ void KeepAbovePopups(QWidget* box) {
 void RaiseBoxesAbovePopups() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->property(kAbovePopups).toBool()) w->raise();
+}
+
+void WarnBoxModeless(QPointer<QMessageBox>& box, QWidget* owner, const QString& text,
+                     const QString& caption) {
+    if (box) {
+        box->setText(text);
+        box->raise();
+        return;
+    }
+    if (BoxScript* script = BoxScript::Current()) script->Take({BoxKind::Warning, caption, text});
+    box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // The alert popups stay on top; a box beneath one would go unseen.
+    KeepAbovePopups(box);
+    // Not modal, so the program-wide keys would pass it by: Enter and Escape answer it.
+    KeepOwnKeys(box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 BoxScript::BoxScript() : previous_(CurrentScript()) {

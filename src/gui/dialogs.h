@@ -5,9 +5,11 @@
 
 #include <deque>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 namespace tolvan {
@@ -26,6 +28,12 @@ BoxAnswer AskBox(QWidget* owner, const QString& text,
                  const QString& caption = QStringLiteral("Tolvan"));
 // The program's own notice window (modal, in the popup's look).
 void NoticeBox(QWidget* owner, const QString& text);
+// A warning box that does not wait for the user: at most one per `box` is open, and a
+// warning while it is open only takes its text. It stands above the program's popups.
+// A script records each box raised (not the updates); the box is still shown, so a test
+// can see it open and close it.
+void WarnBoxModeless(QPointer<QMessageBox>& box, QWidget* owner, const QString& text,
+                     const QString& caption = QStringLiteral("Tolvan"));
 
 // Boxes stand above the always-on-top alert popups: a marked window is kept on top and
 // raised again over every popup that comes later (the notice and every box here are).

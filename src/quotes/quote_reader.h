@@ -1,6 +1,8 @@
 // The finance portal's quote page: the request and the parse of its summary list.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +22,18 @@ std::string QuoteStatusMessage(QuoteStatus status);
 // quoteHost + "/item/main.nhn?code=" + the code URL-encoded.
 std::string QuotePageUrl(std::string_view code);
 
-// Fills the quote fields of `stock` from the page bytes (code page 949, compared as
-// they are). False, with `stock` unchanged, when the page is not recognised. A field
-// whose item is missing keeps its value.
+// The values a page gave; an item missing from the page leaves its field empty.
+struct QuoteFields {
+    std::optional<int32_t> price, prevClose, upperLimit, lowerLimit, volume;
+    std::optional<double> changeRate;
+};
+// The parse of the page bytes (code page 949, compared as they are), linear in the page
+// and touching no record, so a worker may run it. Empty when the page is not recognised.
+std::optional<QuoteFields> ParseQuoteFields(std::string_view page);
+// Writes the values the page gave into the stock; the others keep theirs.
+void ApplyQuoteFields(const QuoteFields& fields, WatchStock& stock);
+
+// Both: false, with `stock` unchanged, when the page is not recognised.
 bool ParseQuotePage(std::string_view page, WatchStock& stock);
 
 struct QuotePage {
@@ -33,6 +44,14 @@ struct QuotePage {
 QuotePage FetchQuotePage(std::string_view code);
 // The parse of a fetched page into the stock (on the thread that owns the lists).
 QuoteStatus ApplyQuotePage(const QuotePage& page, WatchStock& stock);
+
+// The fetch and the parse together, for a worker; the lists' thread applies the result.
+struct QuoteReading {
+    QuoteStatus status = QuoteStatus::RequestFailed;
+    QuoteFields fields;
+};
+QuoteReading ReadQuotePage(std::string_view code);
+QuoteStatus ApplyQuoteReading(const QuoteReading& reading, WatchStock& stock);
 
 // Both steps for the row's stock (the row's `stock` must be set).
 QuoteStatus ReadQuote(TradeRow& row);

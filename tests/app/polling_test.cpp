@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -36,8 +38,14 @@ double Saturday() {
 double Monday() {
     return EncodeDate(2024, 1, 8);
 }
+// Monday 10:00: inside market hours, with the 1-second pause after each row.
+double MondayOpen() {
+    return Monday() + EncodeTime(10, 0, 0);
+}
 
-Files InstallFor(const SandboxServer& sandbox) {
+// The stand-in's clock fails, so the test's settable clock is the program's time.
+Files InstallFor(SandboxServer& sandbox) {
+    sandbox.Set("/program/whattime.php", 500, "");
     return Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() +
                                      "\r\nquoteHost=" + sandbox.BaseUrl() +
                                      "\r\nmessagingWebHost=" + sandbox.BaseUrl() +
@@ -49,6 +57,17 @@ TradeRow* AddRow(AppFixture& f, const char* code, const char8_t* name, int hope1
     row->hopePrice1 = hope1;
     row->hopePrice2 = hope2;
     return row;
+}
+
+QAction* Menu(AppFixture& f, const char* name) {
+    return f.main->TrayMenu()->findChild<QAction*>(name);
+}
+
+void SetAccount(const char* id) {
+    Account().serviceId = id;
+    Account().password = "mesora";
+    Account().cellPhone = "010-1234-5678";
+    Account().pushOn = true;
 }
 
 bool RunPass(AppFixture& f) {
@@ -85,18 +104,28 @@ private slots:
     void cleanup() { SetAppClock(nullptr); }
 
     void workerPacesHeldSteps();
+    void workerEndsWithItsReceiver();
     void passOverThreeRows();
     void targetsAndTheRepeatRule();
-    void failedReadShowsOneBoxPerPass();
+    void targetSentToThePhoneWithThePacingOfOpenHours();
+    void answerForARowReplacedMeanwhileIsDropped();
+    void failedReadBoxLeavesThePassGoing();
+    void tmrNotifyTickStartsAPass();
+    void menuStopSwitchesTheRefresh();
+    void refreshAskedBeforeTheOpenStartsAtTheOpen();
     void marketHours_data();
     void marketHours();
     void reminders_data();
     void reminders();
     void reminderFiresOnceAfterAlarms();
     void dueAlarmWithPlaceAndPhone();
+    void remindersAndRefreshOnAWeekdayHoliday();
     void simpleViewClosedAndFallBack();
+    void oneFallBackForPassesInARow();
+    void userInputHoldsTheFallBack();
     void viewSettingsNotWrittenAreReported();
     void serverClockWithoutAnswerIsTheLocalClock();
+    void startDateIsTheServerClocksFirstAnswer();
 
 private:
     SettableClock clock_{0};
@@ -137,6 +166,30 @@ void TestPolling::workerPacesHeldSteps() {
     QVERIFY(at[1] - at[0] >= 100);
     QVERIFY(at[2] - at[1] >= 150);
     QTRY_VERIFY(worker.isNull());  // it frees itself
+}
+
+void TestPolling::workerEndsWithItsReceiver() {
+    // Destroyed with its first step queued, or with a step held: no step, no done, and
+    // the worker ends and frees itself without a Cancel.
+    for (bool held : {false, true}) {
+        auto* receiver = new QObject;
+        int steps = 0;
+        bool done = false;
+        QPointer<TCountThread> worker;
+        worker = new TCountThread(
+            receiver, 3,
+            [&](int) {
+                ++steps;
+                worker->Hold();
+            },
+            [&] { done = true; });
+        worker->Begin();
+        if (held) QTRY_COMPARE(steps, 1);
+        delete receiver;
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 3000);
+        QCOMPARE(steps, held ? 1 : 0);
+        QVERIFY(!done);
+    }
 }
 
 void TestPolling::passOverThreeRows() {
@@ -213,18 +266,173 @@ void TestPolling::targetsAndTheRepeatRule() {
     QCOMPARE(f.main->Alerts()->AlertCount(), 5);
 }
 
-void TestPolling::failedReadShowsOneBoxPerPass() {
+void TestPolling::failedReadBoxLeavesThePassGoing() {
     SandboxServer sandbox;
-    AppFixture f(Files{{"install.ini", "[Install]\r\nserviceHost=" + ClosedPortUrl() +
-                                           "\r\nquoteHost=" + ClosedPortUrl() + "\r\n"}});
+    AppFixture f(InstallFor(sandbox));
     Account().pushOn = false;
+    sandbox.Set("/item/main.nhn", 500, "");
     AddRow(f, "005930", u8"삼성전자", 0, 0);
     AddRow(f, "000660", u8"하이닉스", 0, 0);
+    // Nobody answers the box: the pass still ends, with one box for both rows.
     QVERIFY(RunPass(f));
+    QPointer<QMessageBox> box = f.main->Polling()->FailureBox();
+    QVERIFY(box && box->isVisible() && !box->isModal());
+    QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(box->text(), U(u8"현재값 요청이 실패하였습니다."));
     QCOMPARE(f.Warnings().size(), 1);
     QVERIFY(f.main->Polling()->SimpleView()->LineTexts().isEmpty());
+
+    // Another failure while it is open takes the open box.
+    sandbox.Set("/item/main.nhn", 200, "<html>busy</html>");
     QVERIFY(RunPass(f));
+    QCOMPARE(f.main->Polling()->FailureBox(), box.data());
+    QCOMPARE(box->text(), U(u8"현재값 읽기 오류가 발생하였습니다."));
+    QCOMPARE(f.Warnings().size(), 1);
+
+    // Escape answers the box itself (the main window stays); the next failure raises a
+    // new one.
+    f.main->show();
+    box->activateWindow();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(box.isNull());
+    QVERIFY(f.main->isVisible());
+    QVERIFY(RunPass(f));
+    QVERIFY(f.main->Polling()->FailureBox());
     QCOMPARE(f.Warnings().size(), 2);
+}
+
+void TestPolling::targetSentToThePhoneWithThePacingOfOpenHours() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    clock_.Set(MondayOpen());
+    SetAccount("tolvan");
+    sandbox.SetQuote("005930", 70000, 69000);
+    sandbox.SetQuote("000660", 120000, 121000);
+    AddRow(f, "005930", u8"삼성전자", 70000, 0);
+    AddRow(f, "000660", u8"하이닉스", 0, 0);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(RunPass(f));
+    // Inside market hours each row is followed by 1 s, and 100 ms between rows.
+    QVERIFY2(t.elapsed() >= 2100, QByteArray::number(t.elapsed()));
+    const auto sent = sandbox.Requests("/message/sendmsg.php");
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(sent[0].fields.at("message")),
+             U(u8"삼성전자(005930) 종목 현재가 '70,000원'입니다."));
+    QCOMPARE(sent[0].fields.at("id"), std::string("tolvan"));
+    QCOMPARE(AlertTexts(f), QStringList{U(u8"삼성전자(005930) 종목 현재가 '70,000원'입니다.")});
+    QVERIFY(f.Warnings().isEmpty());
+
+    // Outside market hours: no phone message, and only the 100 ms between rows.
+    CloseAlerts(f);
+    f.main->State().lastPriceAlert.clear();
+    clock_.Set(Saturday());
+    t.restart();
+    QVERIFY(RunPass(f));
+    QVERIFY2(t.elapsed() >= 100, QByteArray::number(t.elapsed()));
+    QCOMPARE(sandbox.Requests("/message/sendmsg.php").size(), std::size_t(1));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 2);
+}
+
+void TestPolling::answerForARowReplacedMeanwhileIsDropped() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    sandbox.SetQuote("005930", 70000, 69000);
+    sandbox.Delay("/item/main.nhn", 300);
+    TradeStore& store = f.main->State().tradeStore;
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
+    f.main->Polling()->StartPollPass();
+    QTRY_COMPARE(sandbox.Requests("/item/main.nhn").size(), std::size_t(1));
+    // While the page comes the row goes, and a row of the same code with a target at
+    // that price takes its place (it may well take its address too).
+    DeleteTradeRow(store, 0);
+    AddRow(f, "005930", u8"삼성전자", 70000, 0);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 0);
+    QCOMPARE(store.tradeView[0]->stock->price, 0);
+}
+
+void TestPolling::tmrNotifyTickStartsAPass() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    clock_.Set(MondayOpen());
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    QTimer* tmr = f.main->Polling()->TmrNotify();
+    tmr->setInterval(50);
+    f.main->Polling()->SetAutoRefresh(true);
+    QVERIFY(tmr->isActive());
+    // The tick stops the timer for the pass and disables the lock box.
+    QTRY_VERIFY(f.main->Polling()->PassRunning());
+    QVERIFY(!tmr->isActive());
+    QVERIFY(!f.Find<QCheckBox>("ChkLock")->isEnabled());
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(sandbox.Requests("/item/main.nhn").size(), std::size_t(1));
+    // The period counts again from the end of the pass.
+    QVERIFY(tmr->isActive());
+    QVERIFY(f.Find<QCheckBox>("ChkLock")->isEnabled());
+    f.main->Polling()->SetAutoRefresh(false);
+}
+
+void TestPolling::menuStopSwitchesTheRefresh() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    clock_.Set(MondayOpen());
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    QAction* stop = Menu(f, "MenuStop");
+    f.main->Polling()->SetAutoRefresh(true);
+    QCOMPARE(stop->text(), U(u8"실시간 조회중지(&P)"));
+    stop->trigger();
+    QVERIFY(!f.main->Polling()->TmrNotify()->isActive());
+    QCOMPARE(stop->text(), U(u8"실시간 조회시작(&P)"));
+    QVERIFY(!f.main->Polling()->PassRunning());
+    // Switched on, it polls at once.
+    stop->trigger();
+    QCOMPARE(stop->text(), U(u8"실시간 조회중지(&P)"));
+    QVERIFY(f.main->Polling()->PassRunning());
+    QVERIFY(!stop->isEnabled());
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(stop->isEnabled());
+    f.main->Polling()->SetAutoRefresh(false);
+}
+
+void TestPolling::refreshAskedBeforeTheOpenStartsAtTheOpen() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    clock_.Set(Monday() + EncodeTime(8, 46, 0));
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    QVERIFY(RunPass(f));
+    QAction* stop = Menu(f, "MenuStop");
+    QTimer* tmr = f.main->Polling()->TmrNotify();
+    QVERIFY(!tmr->isActive());
+    QVERIFY(!stop->isEnabled());
+    // The clock tick looks each second; before 09:00 nothing changes.
+    f.main->TmrApp()->start();
+    clock_.Set(Monday() + EncodeTime(8, 59, 59));
+    QTest::qWait(1200);
+    QVERIFY(!tmr->isActive());
+    QVERIFY(!stop->isEnabled());
+    clock_.Set(Monday() + EncodeTime(9, 0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(tmr->isActive(), 3000);
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(stop->text(), U(u8"실시간 조회중지(&P)"));
+
+    // Switched off by the user, the next open leaves it off.
+    stop->trigger();
+    QVERIFY(!tmr->isActive());
+    clock_.Set(Monday() + 1 + EncodeTime(9, 0, 0));
+    QTest::qWait(1200);
+    QVERIFY(!tmr->isActive());
+    f.main->TmrApp()->stop();
 }
 
 void TestPolling::marketHours_data() {
@@ -274,6 +482,8 @@ void TestPolling::reminders() {
 
 void TestPolling::reminderFiresOnceAfterAlarms() {
     AppFixture f;
+    // The day changes only once the server clock's first answer (here: none) came.
+    QTRY_VERIFY(f.main->ServerTime()->Settled());
     clock_.Set(Monday() + EncodeTime(8, 49, 0));
     f.main->State().storedDate = Monday();
     f.main->Clock()->SetMarketReminders();
@@ -342,6 +552,35 @@ void TestPolling::dueAlarmWithPlaceAndPhone() {
     QVERIFY(f.Warnings().isEmpty());  // answered 0: nothing shown
 }
 
+void TestPolling::remindersAndRefreshOnAWeekdayHoliday() {
+    // Wednesday 25 December: a holiday of the service's list.
+    SandboxServer sandbox;
+    Files files = InstallFor(sandbox);
+    files.push_back({"mervok.ini", "[Login]\r\nbPush=0\r\n"});
+    AppFixture f(files);
+    const double christmas = EncodeDate(2024, 12, 25);
+    clock_.Set(christmas + EncodeTime(8, 40, 0));
+    // Before the list is in only weekends are closed.
+    f.main->Clock()->SetMarketReminders();
+    QCOMPARE(f.main->Clock()->Reminders().openReminder, EncodeTime(8, 50, 0));
+    f.main->Polling()->TmrNotify()->start();
+    QSignalSpy changed(f.main->Clock(), &ClockTicker::tradingDaysChanged);
+    f.main->show();
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(f.main->Clock()->Reminders().openReminder, 0.0);
+    QCOMPARE(f.main->Clock()->Reminders().closeReminder, 0.0);
+    QVERIFY(!f.main->Polling()->TmrNotify()->isActive());
+    QVERIFY(!Menu(f, "MenuStop")->isEnabled());
+    // 08:50 passes without a reminder.
+    f.main->TmrApp()->stop();
+    CloseAlerts(f);
+    const int before = f.main->Alerts()->AlertCount();
+    clock_.Set(christmas + EncodeTime(8, 51, 0));
+    f.main->Clock()->ClockTick();
+    QCOMPARE(f.main->Alerts()->AlertCount(), before);
+    QVERIFY(!f.main->Calendar().MarketOpen(christmas + EncodeTime(10, 0, 0)));
+}
+
 void TestPolling::simpleViewClosedAndFallBack() {
     SandboxServer sandbox;
     AppFixture f(InstallFor(sandbox));
@@ -367,6 +606,49 @@ void TestPolling::simpleViewClosedAndFallBack() {
     QVERIFY(f.main->Polling()->SimpleView());
     QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
     QVERIFY(ended.wait(10000));
+}
+
+void TestPolling::oneFallBackForPassesInARow() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    PollingController::SetFallbackDelayMs(400);
+    int fellBack = 0;
+    f.main->Polling()->SetSimpleMode([&] { ++fellBack; });
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    QVERIFY(RunPass(f));
+    QVERIFY(RunPass(f));
+    QVERIFY(RunPass(f));
+    // Counted from the end of the last pass, and once.
+    QVERIFY(f.main->Polling()->FallbackTimer()->remainingTime() > 250);
+    QTest::qWait(900);
+    QCOMPARE(fellBack, 1);
+}
+
+void TestPolling::userInputHoldsTheFallBack() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    PollingController::SetFallbackDelayMs(300);
+    int fellBack = 0;
+    f.main->Polling()->SetSimpleMode([&] { ++fellBack; });
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddRow(f, "005930", u8"삼성전자", 0, 0);
+    f.main->show();
+    QVERIFY(RunPass(f));
+    // A key typed in one of the windows: nothing hides, and a full period more is waited.
+    QTest::qWait(100);
+    QTest::keyClick(f.main.get(), Qt::Key_5);
+    QTest::qWait(300);
+    QCOMPARE(fellBack, 0);
+    QVERIFY(f.main->Polling()->FallbackTimer()->isActive());
+    // A click counts as well.
+    QTest::mouseClick(f.main.get(), Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::qWait(350);
+    QCOMPARE(fellBack, 0);
+    // A period without input falls back.
+    QTRY_COMPARE_WITH_TIMEOUT(fellBack, 1, 2000);
 }
 
 void TestPolling::viewSettingsNotWrittenAreReported() {
@@ -396,6 +678,28 @@ void TestPolling::serverClockWithoutAnswerIsTheLocalClock() {
     QTest::qWait(50);
     QVERIFY(!clock.Answered());
     QVERIFY(std::abs(clock.Now() - AppClock().Now()) * 86400 < 0.5);
+}
+
+void TestPolling::startDateIsTheServerClocksFirstAnswer() {
+    // The server is already in the next day while the local clock is not.
+    SandboxServer sandbox;
+    clock_.Set(Monday() + EncodeTime(23, 59, 58));
+    QVERIFY(sandbox.Set("/program/whattime.php", 200, "20240109 00:00:05"));
+    AppFixture f(Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() + "\r\n"}});
+    int announced = 0;
+    f.main->Clock()->SetDayChanged([&](double) { ++announced; });
+    // Ticks before the first answer change no day.
+    f.main->Clock()->ClockTick();
+    QTRY_VERIFY_WITH_TIMEOUT(f.main->ServerTime()->Settled(), 5000);
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
+    for (int i = 0; i < 3; ++i) {
+        f.main->Clock()->ClockTick();
+        QTRY_COMPARE(RequestsInFlight(), 0);
+        QTest::qWait(20);
+    }
+    QCOMPARE(announced, 0);
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
+    QVERIFY(sandbox.Requests("/program/whattime.php").size() >= 3);
 }
 
 QTEST_MAIN(TestPolling)

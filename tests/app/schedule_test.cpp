@@ -41,6 +41,8 @@ private:
 void TestAppSchedule::startAnnouncesAndTheBoxShowsAndHides() {
     SandboxServer sandbox;
     const double now = EncodeDate(2013, 12, 31) + EncodeTime(8, 30, 0);
+    // The service's clock tells the same time: the program's time is the server's.
+    QVERIFY(sandbox.Set("/program/whattime.php", 200, "20131231 08:30:00"));
     SettableClock clock(now);
     SetAppClock(&clock);
     // A timed entry of today; the payment day of 25 December moves past Christmas.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "base/install.h"
 #include "base/text.h"
 #include "sandbox_server.h"
@@ -115,6 +118,118 @@ TEST(ParseQuotePage, UnrecognisedPagesChangeNothing) {
         EXPECT_FALSE(ParseQuotePage(page, s)) << page;
         EXPECT_EQ(Of(s), Of(Before())) << page;
     }
+}
+
+// The block and item steps done literally (copy, cut, remove, trim, search again from
+// each closing tag): slow, but plainly the rule, for the fast parse to agree with.
+bool ReferenceParse(const std::string& page, WatchStock& s) {
+    const std::string now = K(u8"현재가");
+    std::size_t at = page.find(now);
+    if (page.find("<dl") == std::string::npos || at == std::string::npos || Trim(page).empty())
+        return false;
+    std::string block = page.substr(at >= 4 ? at - 4 : 0);
+    std::size_t end = block.find("</dl>");
+    block = end == std::string::npos ? std::string() : block.substr(0, end);
+    block.erase(std::remove(block.begin(), block.end(), ','), block.end());
+    block = Trim(block);
+    while (block.find("<dd>") != std::string::npos) {
+        block = block.substr(block.find("<dd>") + 4);
+        std::size_t close = block.find("</dd>");
+        std::string item = close == std::string::npos ? std::string() : block.substr(0, close);
+        // The closing tag and what follows stay for the next item.
+        if (close != std::string::npos) block = block.substr(close);
+        std::string word = SplitFirst(" ", item);
+        auto asInt = [](std::string rest) { return ParseInt32(SplitFirst(" ", rest)).value_or(0); };
+        if (Contains(word, now)) {
+            ReplaceFirst(item, K(u8" 퍼센트"), "");
+            item = Trim(item);
+            s.price = ParseInt32(SplitFirst(" ", item)).value_or(0);
+            std::size_t space = item.rfind(' ');
+            if (space != std::string::npos)
+                if (auto rate = ParseDecimal(item.substr(space + 1))) s.changeRate = *rate;
+        } else if (Contains(word, K(u8"전일가"))) {
+            s.prevClose = asInt(item);
+        } else if (Contains(word, K(u8"상한가"))) {
+            s.upperLimit = asInt(item);
+        } else if (Contains(word, K(u8"하한가"))) {
+            s.lowerLimit = asInt(item);
+        } else if (Contains(word, K(u8"거래량"))) {
+            s.volume = asInt(item);
+        }
+    }
+    return true;
+}
+
+// Random pages of tag pieces, separators, blanks and item words: every odd nesting a
+// hostile host might send, the separators inside tags included.
+TEST(ParseQuotePage, AgreesWithTheLiteralRuleOnRandomPages) {
+    const std::vector<std::string> pieces = {"<dd>",
+                                             "</dd>",
+                                             "</dl>",
+                                             "<dl>",
+                                             "<dl",
+                                             ",",
+                                             " ",
+                                             "  ",
+                                             "\r\n",
+                                             "<",
+                                             "d",
+                                             "/",
+                                             ">",
+                                             "<d,d>",
+                                             "</d,d>",
+                                             "</,dl>",
+                                             "1",
+                                             "70,000",
+                                             "-3",
+                                             "2.5",
+                                             "x",
+                                             K(u8"현재가"),
+                                             K(u8"현재가대비"),
+                                             K(u8"전일가"),
+                                             K(u8"상한가"),
+                                             K(u8"하한가"),
+                                             K(u8"거래량"),
+                                             K(u8" 퍼센트"),
+                                             K(u8"현재")};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string page;
+        const int n = 1 + int(random() % 60);
+        if (round % 2) {
+            // Lists of items, several of a kind, with a piece of noise here and there.
+            const std::string words[] = {K(u8"현재가"), K(u8"전일가"), K(u8"상한가"),
+                                         K(u8"하한가"), K(u8"거래량"), K(u8"시가")};
+            const std::string values[] = {"1", "70,000", "x", "2.5", "-3", "1e999", "1e5", ""};
+            page = "<dl>";
+            for (int i = 0; i < n / 3 + 1; ++i) {
+                page += "<dd>" + words[random() % 6];
+                for (int v = int(random() % 4); v > 0; --v) page += " " + values[random() % 8];
+                if (random() % 2) page += K(u8" 퍼센트");
+                if (random() % 8 == 0) page += pieces[random() % pieces.size()];
+                page += "</dd>";
+            }
+            if (random() % 4) page += "</dl>";
+        } else {
+            for (int i = 0; i < n; ++i) page += pieces[random() % pieces.size()];
+        }
+        WatchStock expected = Before(), got = Before();
+        const bool ok = ReferenceParse(page, expected);
+        ASSERT_EQ(ParseQuotePage(page, got), ok) << page;
+        ASSERT_EQ(Of(got), Of(expected)) << page;
+    }
+}
+
+// The shapes that made the parse quadratic still give the rule's answer.
+TEST(ParseQuotePage, LongHostilePages) {
+    std::string open = K(u8"<dl><dd>현재가 700</dd>");
+    for (int i = 0; i < 100000; ++i) open += "<dd>";
+    WatchStock s = Before();
+    EXPECT_TRUE(ParseQuotePage(open + "</dl>", s));
+    EXPECT_EQ(s.price, 700);
+    s = Before();
+    EXPECT_TRUE(ParseQuotePage(open, s));  // no end of the list: nothing taken
+    EXPECT_EQ(Of(s), Of(Before()));
 }
 
 class ReadQuoteTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "messaging/ui/send.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include "base/settings.h"
 #include "base/text.h"
@@ -14,12 +15,13 @@ namespace tolvan {
 
 void SendPhoneMessageAsync(QObject* context, const MessagingAccount& account, bool showNotice,
                            const std::string& message, std::function<void(bool)> done) {
+    QPointer<QObject> guard(context);
     RunRequest(
         context,
         [id = account.serviceId, pw = account.password, cell = account.cellPhone, message] {
             return SendPhoneMessage(id, pw, cell, message);
         },
-        [showNotice, done = std::move(done)](PhoneMessageResult r) {
+        [guard, showNotice, done = std::move(done)](PhoneMessageResult r) {
             const QString text = FromCp949(r.message).trimmed();
             if (!r.Sent()) {
                 WarnBox(nullptr, text);
@@ -28,8 +30,10 @@ void SendPhoneMessageAsync(QObject* context, const MessagingAccount& account, bo
             } else if (showNotice) {
                 NoticeBox(nullptr, text);
             }
-            if (done) done(r.Sent());
-        });
+            // The box waited in a loop of its own: the caller may be gone by now.
+            if (guard && done) done(r.Sent());
+        },
+        Lane::Service);
 }
 
 }  // namespace tolvan

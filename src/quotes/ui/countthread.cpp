@@ -22,6 +22,10 @@ TCountThread::TCountThread(QObject* receiver, int steps, std::function<void(int)
                            std::function<void()> onDone)
     : receiver_(receiver), steps_(steps), onStep_(std::move(onStep)), onDone_(std::move(onDone)) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // A receiver gone with a step held or queued releases nothing: the worker ends then.
+    if (receiver)
+        connect(
+            receiver, &QObject::destroyed, this, [this] { Stop(); }, Qt::DirectConnection);
 }
 
 TCountThread::~TCountThread() {
@@ -43,12 +47,19 @@ void TCountThread::Release(int extraPauseMs) {
     wake_.notify_all();
 }
 
+void TCountThread::Stop() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    wake_.notify_all();
+}
+
+bool TCountThread::Stopped() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
 void TCountThread::Cancel() {
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-        wake_.notify_all();
-    }
+    Stop();
     if (QThread::currentThread() != this) wait();
 }
 
@@ -59,6 +70,10 @@ bool TCountThread::Pause(int ms) {
 }
 
 void TCountThread::RunStep(int index) {
+    if (!receiver_) {
+        Stop();
+        return;
+    }
     held_ = false;
     if (onStep_) onStep_(index);
     index_ = index + 1;
@@ -73,14 +88,10 @@ void TCountThread::run() {
             released_ = false;
             extraPause_ = 0;
         }
-        QObject* receiver = receiver_.data();
-        if (!receiver) return;
+        // Posted to this object, which lives on the receiver's thread and is deleted only
+        // after run() ends; the step looks at the receiver over there.
         QMetaObject::invokeMethod(
-            receiver,
-            [guard = QPointer<TCountThread>(this), i] {
-                if (guard) guard->RunStep(i);
-            },
-            Qt::QueuedConnection);
+            this, [this, i] { RunStep(i); }, Qt::QueuedConnection);
         int extra = 0;
         {
             std::unique_lock lock(mutex_);
@@ -91,20 +102,12 @@ void TCountThread::run() {
         const bool last = i + 1 == steps_;
         if (!Pause(extra + (last ? 0 : int(stepPauseMs)))) return;
     }
-    QObject* receiver = receiver_.data();
-    if (!receiver) return;
     // The done handler runs on the UI thread after the last step; the object itself is
     // deleted later (finished -> deleteLater), so the handler may still use it.
     QMetaObject::invokeMethod(
-        receiver,
-        [this, guard = QPointer<TCountThread>(this)] {
-            if (!guard) return;
-            bool cancelled;
-            {
-                std::lock_guard lock(mutex_);
-                cancelled = cancelled_;
-            }
-            if (!cancelled && onDone_) onDone_();
+        this,
+        [this] {
+            if (!Stopped() && receiver_ && onDone_) onDone_();
         },
         Qt::QueuedConnection);
 }

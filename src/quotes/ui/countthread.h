@@ -16,7 +16,8 @@ namespace tolvan {
 class TCountThread : public QThread {
     Q_OBJECT
 public:
-    // steps >= 1. The handlers run on the thread of `receiver` (the UI thread).
+    // steps >= 1. Made on the thread of `receiver` (the UI thread), where the handlers
+    // run; the worker ends by itself when the receiver is destroyed.
     TCountThread(QObject* receiver, int steps, std::function<void(int)> onStep,
                  std::function<void()> onDone);
     ~TCountThread() override;
@@ -43,6 +44,9 @@ protected:
 
 private:
     void RunStep(int index);
+    // No further step and no onDone; does not wait for the thread.
+    void Stop();
+    bool Stopped();
     // Sleeps up to ms unless cancelled; false when cancelled.
     bool Pause(int ms);
 
