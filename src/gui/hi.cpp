@@ -235,6 +235,12 @@ void TFrmHi::SlideIn() {
 
 int TFrmHi::SlideInModal() {
     slidePending_ = true;
+    // A window of its own: the window manager may leave the focus on the owner, which the
+    // notice blocks, and then Enter and Escape would reach nobody.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
     return exec();
 }
 
