@@ -1,19 +1,16 @@
 #include "calc/workbook.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
 
 #include "base/files.h"
+#include "base/modules.h"
 #include "base/paths.h"
 
 #ifndef TOLVAN_WORKBOOK_MODULE
 #error "TOLVAN_WORKBOOK_MODULE names the module's file"
-#endif
-#ifndef TOLVAN_MODULE_LIBRARY_FOLDER
-#error "TOLVAN_MODULE_LIBRARY_FOLDER names the library folder, relative to the program's"
 #endif
 
 namespace tolvan {
@@ -35,12 +32,9 @@ WriteWorkbookFunction& LoadedWriter() {
     return writer;
 }
 
-// The module's file beside the program, then in the library folder; named once here.
-std::vector<std::string> ModulePaths() {
+std::vector<std::string> WriterPaths() {
     if (!PathsForTests().empty()) return PathsForTests();
-    static const std::string folder = CurrentExecutableFolder();
-    return {folder + TOLVAN_WORKBOOK_MODULE,
-            folder + TOLVAN_MODULE_LIBRARY_FOLDER "/" TOLVAN_WORKBOOK_MODULE};
+    return ModulePaths(TOLVAN_WORKBOOK_MODULE);
 }
 
 // Loaded once and never unloaded. A module that could not be loaded is looked for again
@@ -50,21 +44,9 @@ WriteWorkbookFunction Writer() {
     WriteWorkbookFunction& writer = LoadedWriter();
     if (writer) return writer;
     std::string errors;
-    for (const std::string& path : ModulePaths()) {
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            const char* error = dlerror();
-            errors += (errors.empty() ? "" : "; ") + std::string(error ? error : path);
-            continue;
-        }
-        if (auto found =
-                reinterpret_cast<WriteWorkbookFunction>(dlsym(module, kWriteWorkbookSymbol))) {
-            writer = found;
-            return writer;
-        }
-        errors += (errors.empty() ? "" : "; ") + path + ": no " + kWriteWorkbookSymbol;
-        dlclose(module);
-    }
+    writer = reinterpret_cast<WriteWorkbookFunction>(
+        LoadModuleSymbol(WriterPaths(), kWriteWorkbookSymbol, errors));
+    if (writer) return writer;
     std::fprintf(stderr, "Tolvan: no workbook module: %s\n", errors.c_str());
     return nullptr;
 }
@@ -78,7 +60,7 @@ std::string FolderOf(const std::string& path) {
 
 std::vector<std::string> WorkbookModulePaths() {
     std::lock_guard lock(ModuleMutex());
-    return ModulePaths();
+    return WriterPaths();
 }
 
 void SetWorkbookModulePaths(std::vector<std::string> paths) {

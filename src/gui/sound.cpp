@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "base/install.h"
+#include "base/modules.h"
 #include "base/paths.h"
 #include "gui/desktop.h"
 #include "gui/dialogs.h"
@@ -25,25 +26,14 @@ namespace {
 
 bool silent = false;
 
-// The multimedia module, looked for once: beside the program, then in Qt's idea of the
-// application folder. Null when it cannot be loaded.
+// The multimedia module, looked for once. Null when it cannot be loaded.
 CreateSoundBackendFunction SoundModule() {
     static const CreateSoundBackendFunction create = [] {
-        QStringList folders{QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()))};
-        QString appFolder = QCoreApplication::applicationDirPath();
-        if (QDir(appFolder) != QDir(folders.first())) folders << appFolder;
-        QStringList errors;
-        for (const QString& folder : folders) {
-            // Never unloaded: the player lives until the process ends.
-            QLibrary module(QDir(folder).filePath(QStringLiteral(TOLVAN_MULTIMEDIA_MODULE)));
-            if (auto found = reinterpret_cast<CreateSoundBackendFunction>(
-                    module.resolve(kCreateSoundBackendSymbol))) {
-                return found;
-            }
-            errors << module.errorString();
-        }
-        qWarning("Tolvan: no multimedia module: %s", qUtf8Printable(errors.join("; ")));
-        return CreateSoundBackendFunction(nullptr);
+        std::string errors;
+        auto found = reinterpret_cast<CreateSoundBackendFunction>(LoadModuleSymbol(
+            ModulePaths(TOLVAN_MULTIMEDIA_MODULE), kCreateSoundBackendSymbol, errors));
+        if (!found) qWarning("Tolvan: no multimedia module: %s", errors.c_str());
+        return found;
     }();
     return create;
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "base/install.h"
+#include "base/modules.h"
 #include "base/paths.h"
 #include "gui/desktop.h"
 #include "gui/dialogs.h"
@@ -63,30 +64,17 @@ void ShareOpenGLContexts() {
     });
 }
 
-// The web engine module, looked for once: beside the program, then in Qt's idea of the
-// application folder. Null when it cannot be loaded.
+// The web engine module, looked for once. Null when it cannot be loaded.
 CreateWebViewBackendFunction WebModule() {
     static const CreateWebViewBackendFunction create = [] {
-        QStringList folders{QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()))};
-        if (QCoreApplication::instance()) {
-            QString appFolder = QCoreApplication::applicationDirPath();
-            if (QDir(appFolder) != QDir(folders.first())) folders << appFolder;
-        }
         ShareOpenGLContexts();
         // The page's own menus in Korean, paid for with the first web window only.
         InstallQtTranslation(QStringLiteral("qtwebengine"));
-        QStringList errors;
-        for (const QString& folder : folders) {
-            // Never unloaded: the views and their engine live until the process ends.
-            QLibrary module(QDir(folder).filePath(QStringLiteral(TOLVAN_WEBENGINE_MODULE)));
-            if (auto found = reinterpret_cast<CreateWebViewBackendFunction>(
-                    module.resolve(kCreateWebViewBackendSymbol))) {
-                return found;
-            }
-            errors << module.errorString();
-        }
-        qWarning("Tolvan: no web engine module: %s", qUtf8Printable(errors.join("; ")));
-        return CreateWebViewBackendFunction(nullptr);
+        std::string errors;
+        auto found = reinterpret_cast<CreateWebViewBackendFunction>(LoadModuleSymbol(
+            ModulePaths(TOLVAN_WEBENGINE_MODULE), kCreateWebViewBackendSymbol, errors));
+        if (!found) qWarning("Tolvan: no web engine module: %s", errors.c_str());
+        return found;
     }();
     return create;
 }
