@@ -460,7 +460,8 @@ void TFrmSchedule::StartUp() {
     // caches are rebuilt when it is in. A large list is parsed, and the caches of the
     // month of now built, on the worker.
     ClearYearCaches();
-    if (!LoadScheduleEntries(store_)) WarnBox(this, Q(u8"일정 파일을 읽지 못했습니다."), Caption());
+    if (!LoadScheduleEntries(store_))
+        WarnBoxModeless(readFailureBox_, this, Q(u8"일정 파일을 읽지 못했습니다."), Caption());
     BuildYearCache(store_, DecodeDateTime(Now()).year);
     ShowMonthAt(Now());
     holidaysPending_ = true;

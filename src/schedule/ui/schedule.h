@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 
 #include "gui/borderless.h"
 #include "schedule/month_view.h"
@@ -21,6 +22,7 @@
 
 class QFrame;
 class QLabel;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -120,6 +122,8 @@ public:
     void reject() override { Close(); }
 
 private:
+    // Said without holding up the start: the polling and the alarms go on behind it.
+    QPointer<QMessageBox> readFailureBox_;
     void ShowMonthAt(double date);
     void FillDays();
     void ShowDetails(int row);
