@@ -328,12 +328,14 @@ DiaryWrite DiaryIndexRebuild::Finish() {
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return days_[a].date > days_[b].date; });
     std::vector<DiaryDay> days;
-    std::vector<std::string> lines;
+    std::vector<std::string> summaries, lines;
     for (std::size_t i : order) {
         lines.push_back(FloatToGeneral(days_[i].date) + "=" + protectedSummaries_[i]);
         days.push_back(std::move(days_[i]));
+        summaries.push_back(std::move(protectedSummaries_[i]));
     }
     days_ = std::move(days);
+    protectedSummaries_ = std::move(summaries);
     std::vector<std::string> old;
     bool exists = false;
     if (!EnsureDirectory(DiaryFolderPath())) {
