@@ -19,10 +19,8 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
-
-CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
-                 const std::string& stdoutPath) {
+CliResult Run(const std::string& home, const std::vector<std::string>& args,
+              const std::string& stdoutPath, const std::string& stdinPath) {
     std::vector<std::string> argv = {TOLVAN_CLI_EXE};
     if (!home.empty()) argv.insert(argv.end(), {"--home", home});
     argv.insert(argv.end(), args.begin(), args.end());
@@ -38,6 +36,10 @@ CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
         if (!stdoutPath.empty()) outFd = open(stdoutPath.c_str(), O_WRONLY);
         dup2(outFd, 1);
         dup2(errFd, 2);
+        if (!stdinPath.empty()) {
+            int inFd = open(stdinPath.c_str(), O_RDONLY);
+            dup2(inFd, 0);
+        }
         std::vector<char*> cargs;
         for (auto& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
@@ -53,6 +55,29 @@ CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
     result.err = Slurp(errPath);
     unlink(outPath);
     unlink(errPath);
+    return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
+                 const std::string& stdoutPath) {
+    return Run(home, args, stdoutPath, {});
+}
+
+CliResult RunCliWithInput(const std::string& home, const std::vector<std::string>& args,
+                          const std::string& input) {
+    char inPath[] = "/tmp/tolvan-cli-in-XXXXXX";
+    int inFd = mkstemp(inPath);
+    std::size_t done = 0;
+    while (inFd >= 0 && done < input.size()) {
+        ssize_t w = write(inFd, input.data() + done, input.size() - done);
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    close(inFd);
+    CliResult result = Run(home, args, {}, inPath);
+    unlink(inPath);
     return result;
 }
 

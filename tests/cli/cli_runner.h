@@ -16,5 +16,8 @@ struct CliResult {
 // standard output goes there instead of into the result.
 CliResult RunCli(const std::string& home, const std::vector<std::string>& args,
                  const std::string& stdoutPath = {});
+// The same with `input` on standard input.
+CliResult RunCliWithInput(const std::string& home, const std::vector<std::string>& args,
+                          const std::string& input);
 
 }  // namespace tolvan::test
