@@ -64,19 +64,32 @@ const WatchStock& StockOf(const TradeRow& row) {
 double NumberOf(const TradeRow& row, int col) {
     const WatchStock& s = StockOf(row);
     switch (col) {
-        case TradeCol::Price: return s.price;
-        case TradeCol::HopePrice1: return row.hopePrice1;
-        case TradeCol::HopePrice2: return row.hopePrice2;
-        case TradeCol::ChangeRate: return s.changeRate;
-        case TradeCol::BuyPrice: return row.buyPrice;
-        case TradeCol::Quantity: return row.quantity;
-        case TradeCol::EvalAmount: return static_cast<double>(row.evalAmount);
-        case TradeCol::EvalRatio: return row.evalRatio;
-        case TradeCol::Volume: return s.volume;
-        case TradeCol::PrevClose: return s.prevClose;
-        case TradeCol::UpperLimit: return s.upperLimit;
-        case TradeCol::LowerLimit: return s.lowerLimit;
-        default: return 0;
+        case TradeCol::Price:
+            return s.price;
+        case TradeCol::HopePrice1:
+            return row.hopePrice1;
+        case TradeCol::HopePrice2:
+            return row.hopePrice2;
+        case TradeCol::ChangeRate:
+            return s.changeRate;
+        case TradeCol::BuyPrice:
+            return row.buyPrice;
+        case TradeCol::Quantity:
+            return row.quantity;
+        case TradeCol::EvalAmount:
+            return static_cast<double>(row.evalAmount);
+        case TradeCol::EvalRatio:
+            return row.evalRatio;
+        case TradeCol::Volume:
+            return s.volume;
+        case TradeCol::PrevClose:
+            return s.prevClose;
+        case TradeCol::UpperLimit:
+            return s.upperLimit;
+        case TradeCol::LowerLimit:
+            return s.lowerLimit;
+        default:
+            return 0;
     }
 }
 
@@ -108,7 +121,8 @@ const char* TradeSiteImage(int32_t site) {
 std::string TradeCellText(const TradeRow& row, int col) {
     const TradeColumn& c = TradeColumnAt(col);
     switch (c.kind) {
-        case K_::Text: return ToUtf8(StockOf(row).name);
+        case K_::Text:
+            return ToUtf8(StockOf(row).name);
         case K_::Date:
             return row.tradeDate >= 1 ? FormatDateTime(c.picture, row.tradeDate) : std::string();
         case K_::Choice: {
@@ -123,7 +137,8 @@ std::string TradeCellText(const TradeRow& row, int col) {
             if (col == TradeCol::ChangeRate && Falling(StockOf(row))) text.insert(0, "-");
             return text;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -138,11 +153,15 @@ std::array<std::string, TradeCol::Count> FillTradeRowTexts(TradeRow& row) {
 const char* TradeCellImage(const TradeRow& row, int col, bool marked) {
     const TradeColumn& c = TradeColumnAt(col);
     switch (c.kind) {
-        case K_::Mark: return marked ? "IMAGE_CHECKCLICK" : "IMAGE_CHECK";
+        case K_::Mark:
+            return marked ? "IMAGE_CHECKCLICK" : "IMAGE_CHECK";
         case K_::Button:
-        case K_::Link: return c.image;
-        case K_::Choice: return TradeSiteImage(col == TradeCol::News ? row.newsSite : row.talkSite);
-        default: return "";
+        case K_::Link:
+            return c.image;
+        case K_::Choice:
+            return TradeSiteImage(col == TradeCol::News ? row.newsSite : row.talkSite);
+        default:
+            return "";
     }
 }
 
@@ -175,7 +194,8 @@ TradeCellLook TradeCellLookOf(const TradeRow& row, int col, bool selected) {
             else if (row.evalRatio != 0)
                 look.text = kTradeDownColour;
             break;
-        default: break;
+        default:
+            break;
     }
     if (selected) look.background = kTradeHighlight;
     return look;

@@ -98,7 +98,8 @@ const std::array<std::string, 3>& TradeSiteNames();
 const char* TradeSiteImage(int32_t site);
 
 // The text of a cell, UTF-8: the site name of a drop-down, nothing for the other
-// picture columns or for a number of 0 or less. The change rate carries "-" when the price is below the previous close.
+// picture columns or for a number of 0 or less. The change rate carries "-" when the price is below
+// the previous close.
 std::string TradeCellText(const TradeRow& row, int col);
 // The 21 texts of a row, after its valuation is worked out from the current quote, so
 // the valuation cells show the price they are drawn with.

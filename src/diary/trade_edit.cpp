@@ -21,16 +21,26 @@ int PartOr(const std::string& digits, std::size_t at, std::size_t n, int fallbac
 double SortValue(const TradeRow& r, TradeSortKey key) {
     const WatchStock* s = r.stock;
     switch (key) {
-        case TradeSortKey::Price: return s ? s->price : 0;
-        case TradeSortKey::HopePrice1: return r.hopePrice1;
-        case TradeSortKey::HopePrice2: return r.hopePrice2;
-        case TradeSortKey::ChangeRate: return s ? s->changeRate : 0;
-        case TradeSortKey::BuyPrice: return r.buyPrice;
-        case TradeSortKey::EvalAmount: return static_cast<double>(r.evalAmount);
-        case TradeSortKey::EvalRatio: return r.evalRatio;
-        case TradeSortKey::TradeDate: return r.tradeDate;
-        case TradeSortKey::Volume: return s ? s->volume : 0;
-        default: return 0;
+        case TradeSortKey::Price:
+            return s ? s->price : 0;
+        case TradeSortKey::HopePrice1:
+            return r.hopePrice1;
+        case TradeSortKey::HopePrice2:
+            return r.hopePrice2;
+        case TradeSortKey::ChangeRate:
+            return s ? s->changeRate : 0;
+        case TradeSortKey::BuyPrice:
+            return r.buyPrice;
+        case TradeSortKey::EvalAmount:
+            return static_cast<double>(r.evalAmount);
+        case TradeSortKey::EvalRatio:
+            return r.evalRatio;
+        case TradeSortKey::TradeDate:
+            return r.tradeDate;
+        case TradeSortKey::Volume:
+            return s ? s->volume : 0;
+        default:
+            return 0;
     }
 }
 
@@ -67,10 +77,18 @@ TradeCellEdit ApplyTradeCellEdit(TradeRow& row, int col, std::string_view text, 
     const TradeRow before = row;
     edit.applied = true;
     switch (col) {
-        case TradeCol::HopePrice1: row.hopePrice1 = ParseWon(typed); break;
-        case TradeCol::HopePrice2: row.hopePrice2 = ParseWon(typed); break;
-        case TradeCol::BuyPrice: row.buyPrice = ParseWon(typed); break;
-        case TradeCol::Quantity: row.quantity = ParseWon(typed); break;
+        case TradeCol::HopePrice1:
+            row.hopePrice1 = ParseWon(typed);
+            break;
+        case TradeCol::HopePrice2:
+            row.hopePrice2 = ParseWon(typed);
+            break;
+        case TradeCol::BuyPrice:
+            row.buyPrice = ParseWon(typed);
+            break;
+        case TradeCol::Quantity:
+            row.quantity = ParseWon(typed);
+            break;
         case TradeCol::TradeDate: {
             std::optional<double> date = ParseTypedDate(typed, today);
             if (!date) {
@@ -88,7 +106,9 @@ TradeCellEdit ApplyTradeCellEdit(TradeRow& row, int col, std::string_view text, 
             (col == TradeCol::News ? row.newsSite : row.talkSite) = site;
             break;
         }
-        default: edit.applied = false; return edit;
+        default:
+            edit.applied = false;
+            return edit;
     }
     UpdateRowEvaluation(row);
     edit.changed = row.hopePrice1 != before.hopePrice1 || row.hopePrice2 != before.hopePrice2 ||
@@ -100,10 +120,14 @@ TradeCellEdit ApplyTradeCellEdit(TradeRow& row, int col, std::string_view text, 
 
 int NextEditColumn(int col) {
     switch (col) {
-        case TradeCol::HopePrice1: return TradeCol::HopePrice2;
-        case TradeCol::HopePrice2: return TradeCol::BuyPrice;
-        case TradeCol::BuyPrice: return TradeCol::Quantity;
-        default: return -1;
+        case TradeCol::HopePrice1:
+            return TradeCol::HopePrice2;
+        case TradeCol::HopePrice2:
+            return TradeCol::BuyPrice;
+        case TradeCol::BuyPrice:
+            return TradeCol::Quantity;
+        default:
+            return -1;
     }
 }
 
@@ -118,9 +142,10 @@ void SortTradeView(TradeStore& store, TradeSortKey key, int direction) {
     auto& view = store.tradeView;
     if (key == TradeSortKey::None) return;
     if (key == TradeSortKey::Name) {
-        std::stable_sort(view.begin(), view.end(), [direction](const TradeRow* a, const TradeRow* b) {
-            return CompareTextNoCase(NameOf(a), NameOf(b)) * direction < 0;
-        });
+        std::stable_sort(view.begin(), view.end(),
+                         [direction](const TradeRow* a, const TradeRow* b) {
+                             return CompareTextNoCase(NameOf(a), NameOf(b)) * direction < 0;
+                         });
     } else {
         std::stable_sort(view.begin(), view.end(),
                          [key, direction](const TradeRow* a, const TradeRow* b) {
@@ -133,13 +158,27 @@ void SortTradeView(TradeStore& store, TradeSortKey key, int direction) {
 
 void ApplyTradeOrder(TradeStore& store, TradeOrder order) {
     switch (order) {
-        case TradeOrder::Stored: CopyBookToView(store); break;
-        case TradeOrder::NameAsc: SortTradeView(store, TradeSortKey::Name, 1); break;
-        case TradeOrder::NameDesc: SortTradeView(store, TradeSortKey::Name, -1); break;
-        case TradeOrder::RateAsc: SortTradeView(store, TradeSortKey::ChangeRate, 1); break;
-        case TradeOrder::RateDesc: SortTradeView(store, TradeSortKey::ChangeRate, -1); break;
-        case TradeOrder::PriceAsc: SortTradeView(store, TradeSortKey::Price, 1); break;
-        case TradeOrder::PriceDesc: SortTradeView(store, TradeSortKey::Price, -1); break;
+        case TradeOrder::Stored:
+            CopyBookToView(store);
+            break;
+        case TradeOrder::NameAsc:
+            SortTradeView(store, TradeSortKey::Name, 1);
+            break;
+        case TradeOrder::NameDesc:
+            SortTradeView(store, TradeSortKey::Name, -1);
+            break;
+        case TradeOrder::RateAsc:
+            SortTradeView(store, TradeSortKey::ChangeRate, 1);
+            break;
+        case TradeOrder::RateDesc:
+            SortTradeView(store, TradeSortKey::ChangeRate, -1);
+            break;
+        case TradeOrder::PriceAsc:
+            SortTradeView(store, TradeSortKey::Price, 1);
+            break;
+        case TradeOrder::PriceDesc:
+            SortTradeView(store, TradeSortKey::Price, -1);
+            break;
     }
 }
 

@@ -21,10 +21,10 @@ std::optional<double> ParseTypedDate(std::string_view text, double today);
 int SiteIndex(std::string_view text);
 
 struct TradeCellEdit {
-    bool applied = false;      // the text was taken (not empty, a column that edits)
-    bool changed = false;      // the row differs from before
-    bool badDate = false;      // an impossible date: reported, the row keeps its date
-    std::vector<int> years;    // the year indexes a new date touches
+    bool applied = false;    // the text was taken (not empty, a column that edits)
+    bool changed = false;    // the row differs from before
+    bool badDate = false;    // an impossible date: reported, the row keeps its date
+    std::vector<int> years;  // the year indexes a new date touches
 };
 
 // Applies the CP949 text typed into column `col` of `row`: empty text (after trimming)

@@ -13,9 +13,9 @@ namespace {
 
 // The grid columns the sheet's columns A to N show.
 constexpr std::array<int, 14> kSheetColumns = {
-    TradeCol::Name,      TradeCol::Price,      TradeCol::HopePrice1, TradeCol::HopePrice2,
+    TradeCol::Name,       TradeCol::Price,     TradeCol::HopePrice1, TradeCol::HopePrice2,
     TradeCol::ChangeRate, TradeCol::BuyPrice,  TradeCol::Quantity,   TradeCol::EvalAmount,
-    TradeCol::EvalRatio, TradeCol::TradeDate,  TradeCol::Volume,     TradeCol::PrevClose,
+    TradeCol::EvalRatio,  TradeCol::TradeDate, TradeCol::Volume,     TradeCol::PrevClose,
     TradeCol::UpperLimit, TradeCol::LowerLimit};
 
 constexpr uint32_t kNavy = 0x000080;

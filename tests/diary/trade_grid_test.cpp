@@ -64,10 +64,11 @@ TEST(TradeColumns, RowTextsAndColours) {
     Fixture up(55000, 53659);
     auto t = FillTradeRowTexts(up.row);
     std::vector<std::string> shown(t.begin(), t.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"", "삼성전자", "55,000원", "60,000원", "", "",
-                                               "", "2.5", "50,000원", "10", "550,000원", "110",
-                                               "2024.03.05", "1,234,567", "53,659원", "71,500원",
-                                               "38,500원", "", "네이버", "다음", ""}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "",           "삼성전자",  "55,000원", "60,000원", "",          "",
+                         "",           "2.5",       "50,000원", "10",       "550,000원", "110",
+                         "2024.03.05", "1,234,567", "53,659원", "71,500원", "38,500원",  "",
+                         "네이버",     "다음",      ""}));
     EXPECT_EQ(TradeCellLookOf(up.row, TradeCol::EvalAmount, false).text, kTradeUpColour);
     EXPECT_EQ(TradeCellLookOf(up.row, TradeCol::EvalRatio, false).text, kTradeUpColour);
     EXPECT_EQ(TradeCellLookOf(up.row, TradeCol::Price, false).text, kTradeUpColour);
@@ -134,9 +135,9 @@ TEST(TradeEdit, TypedDates) {
         const char* typed;
         int y, m, d;  // 0: an error
     } cases[] = {
-        {"20240305", 2024, 3, 5},   {"2024.03.05", 2024, 3, 5}, {"2024-03-05", 2024, 3, 5},
-        {"2024.03", 2024, 3, 17},   {"2024", 2024, 6, 17},      {"x", 2025, 6, 17},
-        {"2024.3.5", 0, 0, 0},      {"20240230", 0, 0, 0},      {"20240229", 2024, 2, 29},
+        {"20240305", 2024, 3, 5},   {"2024.03.05", 2024, 3, 5},   {"2024-03-05", 2024, 3, 5},
+        {"2024.03", 2024, 3, 17},   {"2024", 2024, 6, 17},        {"x", 2025, 6, 17},
+        {"2024.3.5", 0, 0, 0},      {"20240230", 0, 0, 0},        {"20240229", 2024, 2, 29},
         {"2024.ab.05", 2024, 6, 5}, {" 2024-03-05 ", 2024, 3, 5},
     };
     for (const Case& c : cases) {
@@ -161,9 +162,9 @@ TEST(TradeEdit, TypedCells) {
         double date;
     } cases[] = {
         {TradeCol::HopePrice1, "61,000원", true, 61000, 50000, 10, 1, 2, 0},
-        {TradeCol::HopePrice1, "0", true, 0, 50000, 10, 1, 2, 0},          // 0 clears
-        {TradeCol::HopePrice1, "  ", false, 60000, 50000, 10, 1, 2, 0},    // empty: unchanged
-        {TradeCol::HopePrice1, "abc", true, 0, 50000, 10, 1, 2, 0},        // no number reads 0
+        {TradeCol::HopePrice1, "0", true, 0, 50000, 10, 1, 2, 0},           // 0 clears
+        {TradeCol::HopePrice1, "  ", false, 60000, 50000, 10, 1, 2, 0},     // empty: unchanged
+        {TradeCol::HopePrice1, "abc", true, 0, 50000, 10, 1, 2, 0},         // no number reads 0
         {TradeCol::HopePrice1, "60000", false, 60000, 50000, 10, 1, 2, 0},  // same value
         {TradeCol::BuyPrice, "-48,000", true, 60000, 48000, 10, 1, 2, 0},
         {TradeCol::Quantity, "12주", true, 60000, 50000, 12, 1, 2, 0},
@@ -220,8 +221,7 @@ protected:
                     {u8"삼성전자", 50000, 3.0},
                     {u8"Banana", 10000, 2.0}};
         for (const auto& r : rows) {
-            TradeRow* row = AddTradeRow(store_, std::to_string(store_.tradeBook.size()),
-                                        K(r.name));
+            TradeRow* row = AddTradeRow(store_, std::to_string(store_.tradeBook.size()), K(r.name));
             row->stock->price = r.price;
             row->stock->changeRate = r.rate;
         }

@@ -108,8 +108,7 @@ protected:
                     {u8"카카오", 45000, 46000, 2.17, 50000, 3},
                     {u8"신규", 0, 0, 0, 0, 0}};
         for (const auto& r : rows) {
-            TradeRow* row = AddTradeRow(store_, std::to_string(store_.tradeBook.size()),
-                                        K(r.name));
+            TradeRow* row = AddTradeRow(store_, std::to_string(store_.tradeBook.size()), K(r.name));
             row->stock->price = r.price;
             row->stock->prevClose = r.prev;
             row->stock->changeRate = r.rate;
@@ -147,9 +146,9 @@ TEST_F(WatchExport, LayoutReadBack) {
     EXPECT_EQ(s.cells["K1"], "관련정보");
     for (const char* merge : {"A1:A2", "B1:J1", "K1:N1"})
         EXPECT_TRUE(Has(s.xml, std::string("<mergeCell ref=\"") + merge + "\"/>")) << merge;
-    const char* captions[13] = {"현재가",   "희망가1", "희망가2",  "등락률(%)", "매수단가",
+    const char* captions[13] = {"현재가",   "희망가1",  "희망가2",   "등락률(%)", "매수단가",
                                 "수량",     "평가금액", "평가률(%)", "거래일",    "거래량",
-                                "전일종가", "상한가↑", "하한가↓"};
+                                "전일종가", "상한가↑",  "하한가↓"};
     for (int c = 0; c < 13; ++c) {
         std::string ref = std::string(1, static_cast<char>('B' + c)) + "2";
         EXPECT_EQ(s.cells[ref], captions[c]) << ref;
@@ -161,12 +160,12 @@ TEST_F(WatchExport, LayoutReadBack) {
     EXPECT_TRUE(Has(s.styles, "rgb=\"FFFFFFFF\""));
 
     // Rows in display order: the falling stock first, with "-" before its rate.
-    const std::vector<std::string> falling = {"카카오", "45,000원", "", "", "-2.17", "50,000원",
-                                              "3",      "135,000원", "90", "", "", "46,000원",
-                                              "",       ""};
+    const std::vector<std::string> falling = {"카카오",   "45,000원", "",          "",   "-2.17",
+                                              "50,000원", "3",        "135,000원", "90", "",
+                                              "",         "46,000원", "",          ""};
     const std::vector<std::string> rising = {
-        "삼성전자", "55,000원",   "",    "60,000원",   "2.5",       "50,000원", "10",
-        "550,000원", "110", "2024.01.02", "1,500", "53,659원", "69,700원", "37,600원"};
+        "삼성전자",  "55,000원", "",           "60,000원", "2.5",      "50,000원", "10",
+        "550,000원", "110",      "2024.01.02", "1,500",    "53,659원", "69,700원", "37,600원"};
     for (int c = 0; c < 14; ++c) {
         std::string col(1, static_cast<char>('A' + c));
         EXPECT_EQ(s.cells[col + "3"], falling[static_cast<std::size_t>(c)]) << col << 3;

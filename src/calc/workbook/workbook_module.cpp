@@ -86,9 +86,9 @@ bool Write(lxw_workbook* book, const WorkbookSheet& s) {
     for (const WorkbookGroup& g : s.groups) {
         lxw_format* f = nullptr;
         if (g.captionColour != kWorkbookNoColour || g.captionTextColour != kWorkbookNoColour)
-            f = TitleFormat(book, s,
-                            g.captionColour != kWorkbookNoColour ? g.captionColour : s.captionColour,
-                            g.captionTextColour);
+            f = TitleFormat(
+                book, s, g.captionColour != kWorkbookNoColour ? g.captionColour : s.captionColour,
+                g.captionTextColour);
         for (int c = g.first; c <= g.last && c < static_cast<int>(columns); ++c) {
             if (f) captionFormats[static_cast<std::size_t>(c)] = f;
             if (g.overCaptions) underHeading[static_cast<std::size_t>(c)] = true;
