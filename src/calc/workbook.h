@@ -9,10 +9,18 @@
 
 namespace tolvan {
 
+inline constexpr uint32_t kWorkbookNoColour = 0xFFFFFFFF;
+
 struct WorkbookGroup {
     std::string text;  // UTF-8
     int first = 0, last = 0;
     uint32_t colour = 0;  // 0xRRGGBB
+    // Optional look: the heading's text colour, the captions' fill and text colour under
+    // this group (none: the sheet's), and a heading merged down over the caption row.
+    uint32_t textColour = kWorkbookNoColour;
+    uint32_t captionColour = kWorkbookNoColour;
+    uint32_t captionTextColour = kWorkbookNoColour;
+    bool overCaptions = false;
 };
 
 struct WorkbookSheet {
@@ -24,6 +32,11 @@ struct WorkbookSheet {
     uint32_t captionColour = 0;
     std::vector<std::vector<std::string>> rows;  // from the third row; "" is an empty cell
     std::vector<double> widths;                  // of each column, in character units
+    double rowHeight = 0;                        // points; 0 = the writer's own
+    bool alignRight = false;                     // cells right-aligned, vertically centred
+    // Header cells lined at the top, right and bottom; data cells at the right and the
+    // bottom with a medium line around the whole area. Otherwise thin lines everywhere.
+    bool listFrame = false;
 };
 
 enum class WorkbookResult {
@@ -45,6 +58,6 @@ void SetWorkbookModulePaths(std::vector<std::string> paths);
 // The module's only export, looked up by this name; true when the workbook was written.
 using WriteWorkbookFunction = bool (*)(const char* path, const char* tempFolder,
                                        const WorkbookSheet& sheet);
-inline constexpr char kWriteWorkbookSymbol[] = "TolvanWriteWorkbookV1";
+inline constexpr char kWriteWorkbookSymbol[] = "TolvanWriteWorkbookV2";
 
 }  // namespace tolvan

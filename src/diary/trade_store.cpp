@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/cipher.h"
+#include "base/clock.h"
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -67,9 +68,12 @@ bool WriteProtectedLines(const std::string& path, const std::vector<std::string>
 }
 
 // The readable lines of a protected file; a line that does not unprotect (damage) and
-// blank lines hold no record. False when the file exists but cannot be read.
-bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain) {
+// blank lines hold no record, and the damaged ones are counted. False when the file
+// exists but cannot be read.
+bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain,
+                        std::size_t& unread) {
     plain.clear();
+    unread = 0;
     // Only a missing file is an empty list; anything else there must read as a file.
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return true;
@@ -81,6 +85,7 @@ bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain
         try {
             plain.push_back(Unprotect(text));
         } catch (const CipherError&) {
+            ++unread;
         }
     }
     return true;
@@ -89,6 +94,39 @@ bool ReadProtectedLines(const std::string& path, std::vector<std::string>& plain
 void AddYear(std::vector<int>& years, int year) {
     if (year != 0 && std::find(years.begin(), years.end(), year) == years.end())
         years.push_back(year);
+}
+
+// Copies the file as it is to "<path>.unread-<stamp>" (another name when taken), so the
+// lines the book left out survive the save.
+bool KeepUnreadFile(UnreadTradeFile& file) {
+    if (!file.keptAs.empty()) return true;
+    if (!FileExists(file.path)) return true;  // nothing left to lose
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes)) return false;
+    std::string base = file.path + ".unread-" + FormatDateTime("yyyymmdd-hhnnss", AppClock().Now());
+    auto taken = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    };
+    std::string kept = base;
+    for (int n = 2; taken(kept) && n < 100; ++n) kept = base + "-" + std::to_string(n);
+    if (taken(kept)) return false;
+    if (!WriteFileAtomic(kept, bytes, FileAccess::OwnerOnly)) return false;
+    file.keptAs = kept;
+    return true;
+}
+
+UnreadTradeFile* UnreadOf(TradeStore& store, const std::string& path) {
+    for (auto& f : store.unread)
+        if (f.path == path) return &f;
+    return nullptr;
+}
+
+bool SaveProtectedLines(TradeStore& store, const std::string& path,
+                        const std::vector<std::string>& plain) {
+    if (UnreadTradeFile* unread = UnreadOf(store, path))
+        if (!KeepUnreadFile(*unread)) return false;
+    return WriteProtectedLines(path, plain);
 }
 
 std::vector<int> Sorted(std::vector<int> years) {
@@ -164,11 +202,14 @@ uint64_t NewBookGeneration() {
 bool LoadTradeStore(TradeStore& store) {
     store = TradeStore();
     std::vector<std::string> stockLines, tradeLines;
-    if (!ReadProtectedLines(StockFilePath(), stockLines) ||
-        !ReadProtectedLines(TradeFilePath(), tradeLines)) {
+    std::size_t stockUnread = 0, tradeUnread = 0;
+    if (!ReadProtectedLines(StockFilePath(), stockLines, stockUnread) ||
+        !ReadProtectedLines(TradeFilePath(), tradeLines, tradeUnread)) {
         store.unreadable = true;
         return false;
     }
+    if (stockUnread) store.unread.push_back({StockFilePath(), stockUnread, {}, false});
+    if (tradeUnread) store.unread.push_back({TradeFilePath(), tradeUnread, {}, false});
     // One look-up per row: a scan of the list for each row is quadratic in a long book.
     // The first stock of a code is the one FindWatchStock gives, so a repeated code keeps it.
     std::unordered_map<std::string, WatchStock*> byCode;
@@ -197,17 +238,29 @@ bool LoadTradeStore(TradeStore& store) {
     return true;
 }
 
-bool SaveTradeStore(const TradeStore& store, std::string_view refreshPeriodText) {
+bool SaveTradeStore(TradeStore& store, std::string_view refreshPeriodText) {
     if (store.unreadable) return false;
     std::vector<std::string> stocks, rows;
     stocks.reserve(store.watchList.size());
     for (const auto& s : store.watchList) stocks.push_back(StockLine(*s));
     rows.reserve(store.tradeBook.size());
     for (const auto& r : store.tradeBook) rows.push_back(TradeLine(*r));
-    bool ok = WriteProtectedLines(StockFilePath(), stocks);
-    ok = WriteProtectedLines(TradeFilePath(), rows) && ok;
+    bool ok = SaveProtectedLines(store, StockFilePath(), stocks);
+    ok = SaveProtectedLines(store, TradeFilePath(), rows) && ok;
     ok = WriteSetting(setting::kRefreshPeriod, refreshPeriodText) && ok;
     return ok;
+}
+
+std::string TakeKeptUnreadNotice(TradeStore& store) {
+    std::string notice;
+    for (auto& f : store.unread) {
+        if (f.keptAs.empty() || f.told) continue;
+        f.told = true;
+        if (!notice.empty()) notice += "\r\n";
+        notice += FromUtf8(Printf("읽을 수 없던 %zu줄이 있어 '%s' 파일을 '%s'(으)로 보관했습니다.",
+                                  f.lines, f.path.c_str(), f.keptAs.c_str()));
+    }
+    return notice;
 }
 
 WatchStock* FindWatchStock(const WatchList& list, std::string_view code) {

@@ -47,6 +47,15 @@ using TradeView = std::vector<TradeRow*>;                    // the same rows, d
 // one, so an answer asked for under one generation is known to be stale.
 uint64_t NewBookGeneration();
 
+// A file whose lines did not all read at load: those lines are not in the book, so the
+// file as it was is kept beside it before the first save over it.
+struct UnreadTradeFile {
+    std::string path;
+    std::size_t lines = 0;  // lines that could not be read
+    std::string keptAs;     // the kept copy, once saved over; "" before
+    bool told = false;      // the user was told about the kept copy
+};
+
 // The lists the main window's program state owns for the whole run. Rows point into
 // `watchList`, so the store moves but never copies.
 struct TradeStore {
@@ -56,6 +65,8 @@ struct TradeStore {
     // A file exists but could not be read: the lists stay empty and are never saved over
     // it, which would lose the whole book.
     bool unreadable = false;
+    // Files of the load with lines left out (stock.dat, trade.dat).
+    std::vector<UnreadTradeFile> unread;
     // Changed by every add, delete and reorder of the rows (and new for a loaded store).
     uint64_t generation = NewBookGeneration();
 
@@ -86,8 +97,12 @@ bool LoadTradeStore(TradeStore& store);
 // Writes both files (an empty list deletes its file; an unchanged file is not rewritten;
 // new files are owner-only), then "RefreshPeriod" of "Environment" as typed. False when
 // any of them could not be written, and without writing anything for a store whose files
-// could not be read.
-bool SaveTradeStore(const TradeStore& store, std::string_view refreshPeriodText);
+// could not be read. A file with lines that did not read at load is first kept as
+// "<file>.unread-yyyymmdd-hhnnss" (owner-only); when that fails the file is not written.
+bool SaveTradeStore(TradeStore& store, std::string_view refreshPeriodText);
+
+// Once: the notice (CP949) naming the copies kept since the last call, or "" when none.
+std::string TakeKeptUnreadNotice(TradeStore& store);
 
 WatchStock* FindWatchStock(const WatchList& list, std::string_view code);
 
