@@ -166,6 +166,15 @@ void TFrmMain::ReadServerDate() {
     state_.storedDate = std::floor(AppClock().Now());
     connect(serverClock_, &ServerClock::settled, this,
             [this] { state_.storedDate = std::floor(serverClock_->Now()); });
+    // Asked once the window is first painted: the first request loads the web client,
+    // which would hold up the window's own loading. A window never painted asks when its
+    // second start-up step would come.
+    QTimer::singleShot(1000, this, &TFrmMain::AskServerDate);
+}
+
+void TFrmMain::AskServerDate() {
+    if (serverDateAsked_) return;
+    serverDateAsked_ = true;
     serverClock_->Refresh();
 }
 
@@ -291,6 +300,7 @@ void TFrmMain::paintEvent(QPaintEvent*) {
     if (!tracedShown_) {
         tracedShown_ = true;
         Trace("shown");
+        QTimer::singleShot(0, this, &TFrmMain::AskServerDate);
     }
 }
 
