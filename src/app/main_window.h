@@ -103,7 +103,7 @@ private:
     // The exit, whatever the open history window's question is answered.
     void ExitAsAtSessionEnd();
     void ReadServerDate();
-    void AskServerDate();
+    void AfterFirstPaint();
 
     // Messages.
     void RestoreRequest();
@@ -131,7 +131,7 @@ private:
 
     bool firstShown_ = false;
     bool tracedShown_ = false;
-    bool serverDateAsked_ = false;
+    bool afterFirstPaintRan_ = false;
     bool clockStarted_ = false;
     int secondStepRuns_ = 0;
     WindowDragger dragger_;
