@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::optional<std::string> home = ParseHomeOption(argc, argv);
+    std::jthread fonts = PrepareFonts();
 
     PrepareWebEngine();
     QApplication app(argc, argv);
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     SetInstall(LoadInstallConfig(ProgramFolder()));
     LoadSettings();
 
+    fonts.join();
     std::unique_ptr<TFrmMain> window;
     // Stop signals that come while the window is being made wait until it exists.
     StopSignalWaiter stopSignals;

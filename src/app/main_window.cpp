@@ -143,6 +143,9 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
 
     WireActions();
     lock_->ApplyLockState(false);
+    // A window that is never painted still gets its date and tray icon, by the time its
+    // second start-up step would come.
+    QTimer::singleShot(1000, this, &TFrmMain::AfterFirstPaint);
 
     // Escape anywhere hides the main window, unless a dialog or menu has it.
     PushKeyHandler(this, [this](QKeyEvent* e) {
@@ -166,7 +169,15 @@ void TFrmMain::ReadServerDate() {
     state_.storedDate = std::floor(AppClock().Now());
     connect(serverClock_, &ServerClock::settled, this,
             [this] { state_.storedDate = std::floor(serverClock_->Now()); });
+}
+
+void TFrmMain::AfterFirstPaint() {
+    if (afterFirstPaintRan_) return;
+    afterFirstPaintRan_ = true;
+    // The first request loads the web client, and the tray icon asks the desktop's bus
+    // for a tray host: neither holds up the window's first paint.
     serverClock_->Refresh();
+    tray_->Start();
 }
 
 void TFrmMain::WireActions() {
@@ -291,6 +302,7 @@ void TFrmMain::paintEvent(QPaintEvent*) {
     if (!tracedShown_) {
         tracedShown_ = true;
         Trace("shown");
+        QTimer::singleShot(0, this, &TFrmMain::AfterFirstPaint);
     }
 }
 

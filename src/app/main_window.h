@@ -103,6 +103,7 @@ private:
     // The exit, whatever the open history window's question is answered.
     void ExitAsAtSessionEnd();
     void ReadServerDate();
+    void AfterFirstPaint();
 
     // Messages.
     void RestoreRequest();
@@ -130,6 +131,7 @@ private:
 
     bool firstShown_ = false;
     bool tracedShown_ = false;
+    bool afterFirstPaintRan_ = false;
     bool clockStarted_ = false;
     int secondStepRuns_ = 0;
     WindowDragger dragger_;

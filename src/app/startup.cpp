@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fontconfig/fontconfig.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -61,6 +63,10 @@ QString InstanceName(const std::string& programFolder) {
     QByteArray hash =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
     return QStringLiteral("mervok.exe-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+std::jthread PrepareFonts() {
+    return std::jthread([] { FcInit(); });
 }
 
 bool TraceOn() {

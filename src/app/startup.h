@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <QString>
 
@@ -19,6 +20,10 @@ std::string DisplayProblem(int argc, char** argv);
 // Local server name of the running copy: per user and per program folder, so that
 // parallel test runs with their own folders never meet.
 QString InstanceName(const std::string& programFolder);
+
+// Reads the font configuration on a worker while the toolkit connects to the display:
+// the window's first text would wait for it otherwise. Join it before the window is made.
+std::jthread PrepareFonts();
 
 // TOLVAN_TRACE=1 prints start-up and message events on standard output (benchmarks,
 // tests); otherwise nothing is printed.

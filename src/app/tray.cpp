@@ -28,9 +28,8 @@ void TrayController::SetAvailableForTests(std::optional<bool> available) {
     AvailabilityOverride() = available;
 }
 
-TrayController::TrayController(QWidget* window, const QIcon& programIcon) : QObject(window) {
-    tray_ = new QSystemTrayIcon(programIcon, this);
-    tray_->setToolTip(Q(u8"스마트 주식 관리"));
+TrayController::TrayController(QWidget* window, const QIcon& programIcon)
+    : QObject(window), programIcon_(programIcon) {
     menu_ = new QMenu(window);
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     auto add = [this](const char* name, const QString& caption) {
@@ -52,6 +51,12 @@ TrayController::TrayController(QWidget* window, const QIcon& programIcon) : QObj
     menuUrl = add("MenuUrl", Q(u8"프로그램 홈페이지(&H)"));
     menu_->addSeparator();
     menuExit = add("MenuExit", Q(u8"종료(&X)"));
+}
+
+void TrayController::Start() {
+    if (tray_) return;
+    tray_ = new QSystemTrayIcon(programIcon_, this);
+    tray_->setToolTip(Q(u8"스마트 주식 관리"));
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger) emit clicked();
@@ -63,24 +68,35 @@ TrayController::TrayController(QWidget* window, const QIcon& programIcon) : QObj
         frame.setMask(frame.createMaskFromColor(QColor(255, 0, 255)));
         frames << QIcon(frame);
     }
-    busy_ = new BusyIndicator(tray_, programIcon, frames, this);
+    busy_ = new BusyIndicator(tray_, programIcon_, frames, this);
     if (Available()) tray_->show();
 }
 
+QSystemTrayIcon* TrayController::Icon() {
+    Start();
+    return tray_;
+}
+
+BusyIndicator* TrayController::Busy() {
+    Start();
+    return busy_;
+}
+
 void TrayController::Show() {
+    Start();
     if (!tray_->isVisible()) tray_->show();
 }
 
 void TrayController::Hide() {
-    tray_->hide();
+    if (tray_) tray_->hide();
 }
 
 bool TrayController::IsVisible() const {
-    return tray_->isVisible();
+    return tray_ && tray_->isVisible();
 }
 
 void TrayController::SetBusy(bool busy, const QString& text, bool stopSound) {
-    busy_->SetBusy(busy, text, stopSound);
+    Busy()->SetBusy(busy, text, stopSound);
 }
 
 }  // namespace tolvan

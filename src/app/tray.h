@@ -21,8 +21,13 @@ class BusyIndicator;
 class TrayController : public QObject, public BusyState {
     Q_OBJECT
 public:
-    // The menu is a child of `window`, so it goes with it.
+    // The menu is a child of `window`, so it goes with it. The icon itself is made by
+    // Start or on first use: making it asks the desktop's bus for a tray host, which
+    // the window's first paint need not wait for.
     TrayController(QWidget* window, const QIcon& programIcon);
+
+    // Makes the icon, shown when the desktop has a tray.
+    void Start();
 
     // Whether the desktop has a tray; tests decide it with SetAvailableForTests.
     static bool Available();
@@ -32,9 +37,9 @@ public:
     void Hide();
     bool IsVisible() const;
 
-    QSystemTrayIcon* Icon() const { return tray_; }
+    QSystemTrayIcon* Icon();
     QMenu* Menu() const { return menu_; }
-    BusyIndicator* Busy() const { return busy_; }
+    BusyIndicator* Busy();
 
     // BusyState
     void SetBusy(bool busy, const QString& text, bool stopSound) override;
@@ -54,6 +59,7 @@ signals:
     void clicked();
 
 private:
+    QIcon programIcon_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
     BusyIndicator* busy_ = nullptr;

@@ -1,13 +1,10 @@
 #include "cipher.h"
 
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
-#include <openssl/sha.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
+#include "block_cipher.h"
 #include "install.h"
 
 namespace tolvan {
@@ -29,10 +26,9 @@ void Wipe(void* p, std::size_t n) {
 class CipherKey {
 public:
     explicit CipherKey(std::string_view passphrase) : passphrase_(passphrase) {
-        unsigned char digest[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), digest);
-        BF_set_key(&key_, SHA_DIGEST_LENGTH, digest);
-        Wipe(digest, sizeof digest);
+        std::array<unsigned char, 20> digest = Sha1(passphrase.data(), passphrase.size());
+        key_.SetKey(digest.data(), digest.size());
+        Wipe(digest.data(), digest.size());
         start_ = Encrypt(~uint64_t{0});
     }
     ~CipherKey() {
@@ -47,14 +43,14 @@ public:
 
     // Blowfish reads a block as two big-endian halves: byte 0 is the top byte here.
     uint64_t Encrypt(uint64_t block) const {
-        BF_LONG data[2] = {static_cast<BF_LONG>(block >> 32), static_cast<BF_LONG>(block)};
-        BF_encrypt(data, &key_);
-        return (uint64_t{data[0]} << 32) | data[1];
+        uint32_t left = static_cast<uint32_t>(block >> 32), right = static_cast<uint32_t>(block);
+        key_.Encrypt(left, right);
+        return (uint64_t{left} << 32) | right;
     }
 
 private:
     std::string passphrase_;
-    BF_KEY key_;
+    Blowfish key_;
     uint64_t start_ = 0;
 };
 

@@ -126,6 +126,7 @@ private slots:
     void viewSettingsNotWrittenAreReported();
     void serverClockWithoutAnswerIsTheLocalClock();
     void startDateIsTheServerClocksFirstAnswer();
+    void firstServerClockRequestWaitsForTheFirstPaint();
 
 private:
     SettableClock clock_{0};
@@ -700,6 +701,24 @@ void TestPolling::startDateIsTheServerClocksFirstAnswer() {
     QCOMPARE(announced, 0);
     QCOMPARE(f.main->State().storedDate, Monday() + 1);
     QVERIFY(sandbox.Requests("/program/whattime.php").size() >= 3);
+}
+
+void TestPolling::firstServerClockRequestWaitsForTheFirstPaint() {
+    // Loading the web client would hold up the window's own loading.
+    SandboxServer sandbox;
+    clock_.Set(Monday() + EncodeTime(23, 59, 58));
+    QVERIFY(sandbox.Set("/program/whattime.php", 200, "20240109 00:00:05"));
+    AppFixture f(Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() + "\r\n"}});
+    QTest::qWait(300);
+    QCOMPARE(sandbox.Requests("/program/whattime.php").size(), std::size_t(0));
+    QVERIFY(!f.main->ServerTime()->Settled());
+    QCOMPARE(f.main->State().storedDate, Monday());
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    // Well before a window that is never painted would ask.
+    QTRY_VERIFY_WITH_TIMEOUT(f.main->ServerTime()->Settled(), 600);
+    QCOMPARE(sandbox.Requests("/program/whattime.php").size(), std::size_t(1));
+    QCOMPARE(f.main->State().storedDate, Monday() + 1);
 }
 
 QTEST_MAIN(TestPolling)
