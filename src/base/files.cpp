@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "clock.h"
+#include "datetime.h"
 #include "text.h"
 
 namespace tolvan {
@@ -272,13 +274,45 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     return true;
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines, FileAccess access) {
+std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const auto& line : lines) {
         bytes += line;
         bytes += "\r\n";
     }
-    return WriteFileAtomic(path, bytes, access);
+    return bytes;
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, FileAccess access) {
+    return WriteFileAtomic(path, JoinLinesCrLf(lines), access);
+}
+
+std::string KeepCopyBeside(const std::string& path, std::string_view bytes) {
+    const std::string stem =
+        path + ".unread-" + FormatDateTime("yyyymmdd-hhnnss", AppClock().Now());
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = n == 0 ? stem : stem + "-" + std::to_string(n);
+        // O_EXCL: a name already taken (by anything, a link included) is never written.
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += static_cast<std::size_t>(w);
+        }
+        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        return name;
+    }
+    return {};
 }
 
 bool IsTemporaryFileName(std::string_view name) {

@@ -36,9 +36,16 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 
 // Lines split at CR LF, LF or CR; false when the file cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines);
+// Each line followed by CR LF: the bytes of a line file.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 // Each line followed by CR LF, written with WriteFileAtomic.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines,
                 FileAccess access = FileAccess::Default);
+
+// Keeps `bytes` (a file's content that a save is about to replace) in a new owner-only
+// file "<path>.unread-yyyymmdd-hhnnss", with "-1", "-2"... when that name is taken.
+// Returns the name, or empty when no copy could be made.
+std::string KeepCopyBeside(const std::string& path, std::string_view bytes);
 
 // True for the name of a temporary file that WriteFileAtomic makes.
 bool IsTemporaryFileName(std::string_view name);

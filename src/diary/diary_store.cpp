@@ -20,15 +20,6 @@ namespace tolvan {
 
 namespace {
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 bool Unprotects(const std::string& line, std::string& plain) {
     try {
         plain = Unprotect(Trim(line));
@@ -66,34 +57,6 @@ bool IndexLinesSound(const std::vector<std::string>& lines) {
     });
 }
 
-// Copies `bytes` to a new owner-only file beside `path`; its name, or empty on failure.
-std::string KeepBeside(const std::string& path, const std::string& bytes) {
-    const std::string stem =
-        path + ".unread-" + FormatDateTime("yyyymmdd-hhnnss", AppClock().Now());
-    for (int n = 0; n < 100; ++n) {
-        const std::string name = n == 0 ? stem : stem + Printf("-%d", n);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) break;
-            done += static_cast<std::size_t>(w);
-        }
-        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-        if (::close(fd) != 0 || !ok) {
-            ::unlink(name.c_str());
-            return {};
-        }
-        return name;
-    }
-    return {};
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -113,7 +76,7 @@ bool ReadForRewrite(const std::string& path, bool (*sound)(const std::vector<std
     }
     lines = SplitLines(bytes);
     if (sound(lines)) return true;
-    std::string kept = KeepBeside(path, bytes);
+    std::string kept = KeepCopyBeside(path, bytes);
     if (kept.empty()) {
         w.error = "cannot keep a copy of the unreadable " + path + "; it was left as it is";
         return false;
@@ -123,7 +86,7 @@ bool ReadForRewrite(const std::string& path, bool (*sound)(const std::vector<std
 }
 
 bool WriteOwnerOnly(const std::string& path, const std::vector<std::string>& lines, DiaryWrite& w) {
-    if (WriteFileAtomic(path, JoinCrLf(lines), FileAccess::OwnerOnly)) return true;
+    if (WriteFileAtomic(path, JoinLinesCrLf(lines), FileAccess::OwnerOnly)) return true;
     w.error = "cannot write " + path;
     return false;
 }

@@ -31,15 +31,6 @@ int32_t IntField(std::string& rest) {
     return ParseInt32(SplitFirst("|", rest)).value_or(0);
 }
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 // Same bytes on disk: nothing to write. A new file holding protected lines is created
 // owner-only first, so the atomic write keeps that mode.
 bool WriteIfChanged(const std::string& path, const std::string& bytes, bool ownerOnly) {
@@ -64,7 +55,7 @@ bool WriteProtectedLines(const std::string& path, const std::vector<std::string>
     std::vector<std::string> lines;
     lines.reserve(plain.size());
     for (const auto& line : plain) lines.push_back(Protect(line));
-    return WriteIfChanged(path, JoinCrLf(lines), true);
+    return WriteIfChanged(path, JoinLinesCrLf(lines), true);
 }
 
 // The readable lines of a protected file; a line that does not unprotect (damage) and
@@ -103,15 +94,8 @@ bool KeepUnreadFile(UnreadTradeFile& file) {
     if (!FileExists(file.path)) return true;  // nothing left to lose
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes)) return false;
-    std::string base = file.path + ".unread-" + FormatDateTime("yyyymmdd-hhnnss", AppClock().Now());
-    auto taken = [](const std::string& path) {
-        std::error_code ec;
-        return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-    };
-    std::string kept = base;
-    for (int n = 2; taken(kept) && n < 100; ++n) kept = base + "-" + std::to_string(n);
-    if (taken(kept)) return false;
-    if (!WriteFileAtomic(kept, bytes, FileAccess::OwnerOnly)) return false;
+    std::string kept = KeepCopyBeside(file.path, bytes);
+    if (kept.empty()) return false;
     file.keptAs = kept;
     return true;
 }
@@ -385,7 +369,7 @@ std::vector<std::string> TradeYearCacheLines(const TradeBook& book, int year) {
 
 bool BuildTradeYearCache(const TradeBook& book, int year) {
     if (!EnsureDirectory(ProgramFolder() + "trade")) return false;
-    return WriteIfChanged(TradeYearCachePath(year), JoinCrLf(TradeYearCacheLines(book, year)),
+    return WriteIfChanged(TradeYearCachePath(year), JoinLinesCrLf(TradeYearCacheLines(book, year)),
                           false);
 }
 

@@ -82,7 +82,7 @@ TEST(TradeUnread, AFileThatCannotBeKeptIsNotSavedOver) {
     // The name it would be kept under is taken by a folder for every try.
     const std::string base = StockFilePath() + ".unread-20240305-090807";
     ASSERT_TRUE(EnsureDirectory(base));
-    for (int n = 2; n < 100; ++n) ASSERT_TRUE(EnsureDirectory(base + "-" + std::to_string(n)));
+    for (int n = 1; n < 100; ++n) ASSERT_TRUE(EnsureDirectory(base + "-" + std::to_string(n)));
     EXPECT_FALSE(SaveTradeStore(store, "1"));
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(StockFilePath(), bytes));
