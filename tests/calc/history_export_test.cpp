@@ -5,67 +5,22 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <map>
-#include <regex>
 
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "calc/workbook.h"
+#include "workbook_reader.h"
 
 namespace tolvan {
 namespace {
 
-std::string ZipEntry(const std::string& path, const char* name) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    std::string out;
-    if (zip_file_t* f = zip_fopen(z, name, 0)) {
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
-
-// Cell reference -> text, shared strings resolved; blank cells map to "".
-struct Sheet {
-    std::map<std::string, std::string> cells;
-    std::string xml;
-    std::string workbook;
-    std::string styles;
-};
-
-Sheet ReadSheet(const std::string& path) {
-    Sheet s;
-    s.xml = ZipEntry(path, "xl/worksheets/sheet1.xml");
-    s.workbook = ZipEntry(path, "xl/workbook.xml");
-    s.styles = ZipEntry(path, "xl/styles.xml");
-    std::string shared = ZipEntry(path, "xl/sharedStrings.xml");
-    std::vector<std::string> strings;
-    std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si);
-         it != std::sregex_iterator(); ++it)
-        strings.push_back((*it)[1]);
-    std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
-    std::regex value("<v>([0-9]+)</v>");
-    for (auto it = std::sregex_iterator(s.xml.begin(), s.xml.end(), cell);
-         it != std::sregex_iterator(); ++it) {
-        std::string attrs = (*it)[2], body = (*it)[4];
-        std::smatch m;
-        std::string text;
-        if (attrs.find("t=\"s\"") != std::string::npos && std::regex_search(body, m, value))
-            text = strings.at(std::stoul(m[1]));
-        s.cells[(*it)[1]] = text;
-    }
-    return s;
-}
+using test::ReadSheet;
+using test::Sheet;
+using test::ZipEntry;
 
 constexpr WorkbookResult kWritten = WorkbookResult::Written;
 
