@@ -24,8 +24,8 @@
 using namespace tolvan;
 
 int main(int argc, char** argv) {
-    // Before any thread exists, so that all of them inherit the mask.
-    BlockStopSignals();
+    // Before any thread exists: a stop signal from here on runs the exit sequence.
+    CatchStopSignals();
     // Qt aborts when it cannot open its platform: say why, before it tries.
     std::string problem = DisplayProblem(argc, argv);
     if (!problem.empty()) {

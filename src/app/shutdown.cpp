@@ -1,7 +1,10 @@
 #include "app/shutdown.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,12 +15,14 @@ namespace tolvan {
 
 namespace {
 
-sigset_t StopSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
+// [0] read by the waiter, [1] written by the handler. The value 0 wakes the waiter to end.
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int signal) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] ssize_t n = ::write(stopPipe[1], &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
@@ -31,19 +36,28 @@ bool LogindShutdown::PowerOff() {
     return reply.isValid();
 }
 
-void BlockStopSignals() {
-    sigset_t set = StopSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+void CatchStopSignals() {
+    if (stopPipe[0] >= 0) return;
+    if (::pipe2(stopPipe, O_CLOEXEC) != 0) return;
+    // A full pipe drops a signal rather than blocking the thread the handler runs on.
+    ::fcntl(stopPipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void StopSignalWaiter::Start(std::function<void(int)> onSignal) {
-    if (thread_.joinable()) return;
-    thread_ = std::thread([this, onSignal = std::move(onSignal)] {
-        const sigset_t set = StopSet();
+    if (thread_.joinable() || stopPipe[0] < 0) return;
+    thread_ = std::thread([onSignal = std::move(onSignal)] {
         for (;;) {
-            int signal = 0;
-            if (sigwait(&set, &signal) != 0) continue;
-            if (ending_) return;
+            unsigned char byte = 0;
+            ssize_t n = ::read(stopPipe[0], &byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || byte == 0) return;
+            const int signal = byte;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [onSignal, signal] { onSignal(signal); },
                 Qt::QueuedConnection);
@@ -53,9 +67,11 @@ void StopSignalWaiter::Start(std::function<void(int)> onSignal) {
 
 StopSignalWaiter::~StopSignalWaiter() {
     if (!thread_.joinable()) return;
-    ending_ = true;
-    // Wakes the waiter; the signal is aimed at that thread alone.
-    pthread_kill(thread_.native_handle(), SIGTERM);
+    const unsigned char end = 0;
+    // The write end is non-blocking; a full pipe still holds bytes that wake the waiter,
+    // which then reads on to this one.
+    while (::write(stopPipe[1], &end, 1) < 0 && errno == EINTR) {
+    }
     thread_.join();
 }
 

@@ -2,7 +2,6 @@
 // (the program's forced shutdown), and the stop signals (SIGTERM, SIGHUP).
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -22,13 +21,14 @@ public:
     bool PowerOff() override;
 };
 
-// Blocks SIGTERM and SIGHUP in the calling thread. Called first thing in main, before
-// any other thread starts, so that every thread inherits the mask and only the waiter
-// below ever takes them (a signal handler could do next to nothing safely).
-void BlockStopSignals();
+// Catches SIGTERM and SIGHUP from here on: the handler only writes the signal's number
+// into a pipe that the waiter below reads. Called first thing in main. The signals are
+// not blocked, because a blocked mask would be inherited by every program the user
+// starts from here and they could then not be stopped.
+void CatchStopSignals();
 
-// One thread that waits for the blocked stop signals and hands each one to the UI
-// thread. Signals that came before Start stay pending and are handed over then.
+// One thread that waits for the caught stop signals and hands each one to the UI
+// thread. Signals that came before Start wait in the pipe and are handed over then.
 class StopSignalWaiter {
 public:
     StopSignalWaiter() = default;
@@ -41,7 +41,6 @@ public:
 
 private:
     std::thread thread_;
-    std::atomic<bool> ending_{false};
 };
 
 }  // namespace tolvan
