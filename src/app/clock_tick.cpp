@@ -46,9 +46,10 @@ void ServerClock::Refresh() {
         },
         [this](ClockAnswer a) {
             asking_ = false;
-            // Without an answer the local clock stands in: the time spent waiting for a
-            // stalled host is no offset.
-            offset_ = a.answered ? a.serial - (a.asked + a.replied) / 2 : 0;
+            // A request without an answer keeps the last answer's offset (the local clock
+            // until there is one): the time spent waiting for a stalled host is no offset,
+            // and one lost answer must not move "now" to another day and back.
+            if (a.answered) offset_ = a.serial - (a.asked + a.replied) / 2;
             answered_ = answered_ || a.answered;
             if (!settled_) {
                 settled_ = true;

@@ -89,6 +89,8 @@ void PollingController::CheckMarketOpen() {
     if (!MarketOpenNow()) return;
     SetAutoRefresh(true);
     tray_.menuStop->setEnabled(true);
+    // The open's quotes now, not one period later.
+    StartPollPass();
 }
 
 void PollingController::TradingDaysChanged() {

@@ -422,8 +422,11 @@ void TestPolling::refreshAskedBeforeTheOpenStartsAtTheOpen() {
     QTest::qWait(1200);
     QVERIFY(!tmr->isActive());
     QVERIFY(!stop->isEnabled());
+    // At the open the refresh runs and the open's quotes are read at once.
+    QSignalSpy ended(f.main->Polling(), &PollingController::passEnded);
     clock_.Set(Monday() + EncodeTime(9, 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(tmr->isActive(), 3000);
+    QVERIFY(ended.wait(20000));
     QVERIFY(stop->isEnabled());
     QCOMPARE(stop->text(), U(u8"실시간 조회중지(&P)"));
 
