@@ -158,7 +158,9 @@ bool SingleInstance::SendRestore(const QString& name, int waitMs) {
     clock.start();
     // The first copy may be between taking its lock and listening.
     for (;;) {
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking: a first copy whose backlog is full answers EAGAIN at once instead
+        // of holding this start in connect() for good.
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return false;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             bool sent = send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) ==

@@ -1,5 +1,6 @@
 #include "messaging/ui/send.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +14,16 @@
 
 namespace tolvan {
 
+namespace {
+
+// One box for every failed send: a new failure while it is open only takes its text.
+QPointer<QMessageBox>& FailureBox() {
+    static QPointer<QMessageBox> box;
+    return box;
+}
+
+}  // namespace
+
 void SendPhoneMessageAsync(QObject* context, const MessagingAccount& account, bool showNotice,
                            const std::string& message, std::function<void(bool)> done) {
     QPointer<QObject> guard(context);
@@ -24,13 +35,14 @@ void SendPhoneMessageAsync(QObject* context, const MessagingAccount& account, bo
         [guard, showNotice, done = std::move(done)](PhoneMessageResult r) {
             const QString text = FromCp949(r.message).trimmed();
             if (!r.Sent()) {
-                WarnBox(nullptr, text);
+                // Not modal: a poll pass waiting on the box would miss every later alert.
+                WarnBoxModeless(FailureBox(), nullptr, text);
                 if (r.openAccountPage)
                     desktop::OpenAddress(QString::fromStdString(AccountPageUrl()), false);
             } else if (showNotice) {
                 NoticeBox(nullptr, text);
             }
-            // The box waited in a loop of its own: the caller may be gone by now.
+            // A notice waits in a loop of its own: the caller may be gone by now.
             if (guard && done) done(r.Sent());
         },
         Lane::Service);

@@ -1,5 +1,6 @@
 // A phone message sent from a window, against the stand-in's messaging service: what the
 // user sees for each answer, and the caller that went away while the box was open.
+#include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,7 +12,6 @@
 #include "gui/desktop.h"
 #include "gui/dialogs.h"
 #include "messaging/ui/send.h"
-#include "modal.h"
 #include "sandbox_server.h"
 
 using namespace tolvan;
@@ -48,7 +48,7 @@ private slots:
     }
     void answers_data();
     void answers();
-    void callerGoneWhileTheBoxIsOpen();
+    void failureBoxHoldsNobody();
 
 private:
     SandboxServer sandbox_;
@@ -71,6 +71,19 @@ void TestSend::answers_data() {
                         << false;
     QTest::newRow("7") << "reply:7"
                        << "x" << false << "7" << false;
+}
+
+static int OpenBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+static void CloseBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w)) b->close();
+    QTest::qWait(10);
 }
 
 void TestSend::answers() {
@@ -96,21 +109,27 @@ void TestSend::answers() {
     QCOMPARE(pages, accountPage
                         ? QStringList{QString::fromStdString(sandbox_.Url("/member/mypage.php"))}
                         : QStringList{});
+    CloseBoxes();
 }
 
-void TestSend::callerGoneWhileTheBoxIsOpen() {
-    // The box waits in a loop of its own; the caller destroyed meanwhile gets no answer.
-    auto* caller = new QObject;
-    bool called = false;
-    auto watch = AnswerModal<QMessageBox>([&](QMessageBox* b) {
-        delete caller;
-        b->accept();
-    });
-    SendPhoneMessageAsync(caller, AccountOf("stranger", "mesora"), false, "x",
-                          [&](bool) { called = true; });
-    QVERIFY(watch->WaitSeen(10000));
-    QTest::qWait(100);
-    QVERIFY(!called);
+void TestSend::failureBoxHoldsNobody() {
+    // The caller goes on while the box is open (a poll pass must not wait on it), and a
+    // second failure meanwhile takes the open box rather than raising another.
+    BoxScript boxes;
+    QObject caller;
+    int answered = 0;
+    for (const char* message : {"x1", "x2"}) {
+        const int before = answered;
+        SendPhoneMessageAsync(&caller, AccountOf("stranger", "mesora"), false, message,
+                              [&](bool ok) {
+                                  QVERIFY(!ok);
+                                  ++answered;
+                              });
+        QTRY_COMPARE_WITH_TIMEOUT(answered, before + 1, 10000);
+    }
+    QCOMPARE(OpenBoxes(), 1);
+    QCOMPARE(boxes.Texts(), QStringList{U(u8"'Mesora'에 가입된 사용자가 아닙니다.")});
+    CloseBoxes();
 }
 
 QTEST_MAIN(TestSend)
