@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "inifile.h"
@@ -45,8 +47,17 @@ std::optional<int64_t> ParseByteCount(const std::string& text) {
 
 // Each configuration set is published whole and never freed: a worker that took the
 // reference before a later SetInstall goes on reading the settings its request began with.
+// Every set stays reachable from here (never destroyed either), so leak checkers see it.
+const InstallConfig* Publish(const InstallConfig& config) {
+    static std::mutex mutex;
+    static auto* published = new std::vector<std::unique_ptr<const InstallConfig>>;
+    std::lock_guard lock(mutex);
+    published->push_back(std::make_unique<const InstallConfig>(config));
+    return published->back().get();
+}
+
 std::atomic<const InstallConfig*>& Current() {
-    static std::atomic<const InstallConfig*> config{new InstallConfig(DefaultInstallConfig())};
+    static std::atomic<const InstallConfig*> config{Publish(DefaultInstallConfig())};
     return config;
 }
 
@@ -148,7 +159,7 @@ const InstallConfig& Install() {
 }
 
 void SetInstall(const InstallConfig& config) {
-    Current().store(new InstallConfig(config), std::memory_order_release);
+    Current().store(Publish(config), std::memory_order_release);
 }
 
 }  // namespace tolvan
