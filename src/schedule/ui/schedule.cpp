@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 
 #include <QApplication>
@@ -971,7 +972,7 @@ void TFrmSchedule::AlarmSyncEnded(bool delivered) {
 bool TFrmSchedule::FinishAlarmSync(int waitMs) {
     if (!syncUnsent_ || !lastSync_) return true;
     // Remembered first: the wait below may be cut short by the end of the session.
-    WriteFileAtomic(UnsentAlarmsMarker(), "1\r\n");
+    const bool remembered = WriteFileAtomic(UnsentAlarmsMarker(), "1\r\n");
     std::shared_ptr<SyncRun> last;
     if (syncWaiting_) {
         // The latest set, once, behind the running one on the wire.
@@ -987,7 +988,15 @@ bool TFrmSchedule::FinishAlarmSync(int waitMs) {
     const bool delivered =
         last->result.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready &&
         last->result.get();
-    if (!delivered) return false;
+    if (!delivered) {
+        // The windows are gone by now; the one place left to say it.
+        if (!remembered)
+            std::fprintf(stderr,
+                         "Tolvan: the phone alarms were not sent and could not be remembered "
+                         "for the next start (%s)\n",
+                         UnsentAlarmsMarker().c_str());
+        return false;
+    }
     syncUnsent_ = false;
     RemoveFile(UnsentAlarmsMarker());
     return true;
