@@ -22,11 +22,6 @@ QRect AvailableArea(const QWidget* w) {
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-QRect ScreenArea(const QWidget* w) {
-    QScreen* s = ScreenOf(w);
-    return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
-
 QRect KeptInside(QRect rect, const QRect& area) {
     if (area.isEmpty()) return rect;
     rect.setWidth(std::min(rect.width(), area.width()));

@@ -14,8 +14,6 @@ namespace tolvan {
 // The available area (without the desktop's panels) of the screen `w` is on, or of the
 // primary screen.
 QRect AvailableArea(const QWidget* w = nullptr);
-// The whole screen `w` is on, or the primary screen.
-QRect ScreenArea(const QWidget* w = nullptr);
 // `rect` moved (and shrunk when needed) to lie inside `area`.
 QRect KeptInside(QRect rect, const QRect& area);
 // Moves `w` to `offset` from the available area's top-left corner, kept inside it.
