@@ -46,18 +46,6 @@ uint32_t GroupColour(std::string_view heading) {
 
 constexpr const char* kFont = "맑은 고딕";
 
-// Width in "0"-character units: a Korean syllable (any non-ASCII character) counts 2.
-double TextUnits(std::string_view utf8) {
-    double units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += c < 0x80 ? 1 : 2;
-        i += len;
-    }
-    return units;
-}
-
 }  // namespace
 
 std::string HistoryWorkbookPath(const std::string& documentsFolder, double today) {
@@ -72,11 +60,7 @@ WorkbookSheet HistoryWorkbookSheet(const CalcHistory& rows, double today) {
     sheet.captionColour = 0xF2F2F2;
 
     const auto& columns = HistoryWorkbookColumns();
-    std::vector<double> units(kColumnCount);
-    for (int c = 0; c < kColumnCount; ++c) {
-        sheet.captions.push_back(Caption(columns[c]));
-        units[c] = TextUnits(sheet.captions.back());
-    }
+    for (int c = 0; c < kColumnCount; ++c) sheet.captions.push_back(Caption(columns[c]));
     // Each run of columns under one heading is one merged group cell.
     for (int first = 0, last; first < kColumnCount; first = last + 1) {
         const char* heading = GridColumnOf(columns[first]).heading;
@@ -90,13 +74,9 @@ WorkbookSheet HistoryWorkbookSheet(const CalcHistory& rows, double today) {
     for (const TCalcRecord& r : rows) {
         std::vector<std::string>& values = sheet.rows.emplace_back();
         values.reserve(kColumnCount);
-        for (int c = 0; c < kColumnCount; ++c) {
-            values.push_back(CellText(columns[c], r));
-            units[c] = std::max(units[c], TextUnits(values.back()));
-        }
+        for (int c = 0; c < kColumnCount; ++c) values.push_back(CellText(columns[c], r));
     }
-    // Fitted to the contents: a 9-point character is a little narrower than the unit.
-    for (double u : units) sheet.widths.push_back(u * 0.9 + 2);
+    FitWorkbookWidths(sheet);
     return sheet;
 }
 

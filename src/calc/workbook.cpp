@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -67,6 +68,31 @@ void SetWorkbookModulePaths(std::vector<std::string> paths) {
     std::lock_guard lock(ModuleMutex());
     PathsForTests() = std::move(paths);
     LoadedWriter() = nullptr;
+}
+
+namespace {
+
+// Width in "0"-character units: any non-ASCII character counts 2.
+double TextUnits(std::string_view utf8) {
+    double units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += c < 0x80 ? 1 : 2;
+    }
+    return units;
+}
+
+}  // namespace
+
+void FitWorkbookWidths(WorkbookSheet& sheet) {
+    std::vector<double> units;
+    for (const std::string& caption : sheet.captions) units.push_back(TextUnits(caption));
+    for (const auto& row : sheet.rows)
+        for (std::size_t c = 0; c < row.size() && c < units.size(); ++c)
+            units[c] = std::max(units[c], TextUnits(row[c]));
+    sheet.widths.clear();
+    for (double u : units) sheet.widths.push_back(u * 0.9 + 2);
 }
 
 WorkbookResult WriteWorkbook(const std::string& path, const WorkbookSheet& sheet) {

@@ -45,6 +45,10 @@ enum class WorkbookResult {
     NotWritten,  // the folder or the file could not be written; an older file is kept
 };
 
+// Column widths fitted to the captions and cells (a Korean syllable counts two units; a
+// 9-point character is a little narrower than the unit).
+void FitWorkbookWidths(WorkbookSheet& sheet);
+
 // Writes the sheet to `path` (UTF-8) through a temporary file in its folder, which is
 // created when missing, renamed over an older file.
 WorkbookResult WriteWorkbook(const std::string& path, const WorkbookSheet& sheet);

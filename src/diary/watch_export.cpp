@@ -21,17 +21,6 @@ constexpr std::array<int, 14> kSheetColumns = {
 constexpr uint32_t kNavy = 0x000080;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// Width in "0"-character units: a Korean syllable (any non-ASCII character) counts 2.
-double TextUnits(std::string_view utf8) {
-    double units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += c < 0x80 ? 1 : 2;
-    }
-    return units;
-}
-
 }  // namespace
 
 std::string WatchWorkbookPath(const std::string& documentsFolder, double today) {
@@ -54,23 +43,15 @@ WorkbookSheet WatchWorkbookSheet(const TradeView& view, double today) {
     sheet.groups = {stock, mine, related};
     sheet.captionColour = 0xFFCC00;
 
-    std::vector<double> units;
-    for (int col : kSheetColumns) {
-        sheet.captions.push_back(TradeColumnAt(col).caption);
-        units.push_back(TextUnits(sheet.captions.back()));
-    }
+    for (int col : kSheetColumns) sheet.captions.push_back(TradeColumnAt(col).caption);
     sheet.rows.reserve(view.size());
     for (TradeRow* row : view) {
         UpdateRowEvaluation(*row);
         std::vector<std::string>& values = sheet.rows.emplace_back();
         values.reserve(kSheetColumns.size());
-        for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
-            values.push_back(TradeCellText(*row, kSheetColumns[c]));
-            units[c] = std::max(units[c], TextUnits(values.back()));
-        }
+        for (int col : kSheetColumns) values.push_back(TradeCellText(*row, col));
     }
-    // Fitted to the contents, as the history workbook is.
-    for (double u : units) sheet.widths.push_back(u * 0.9 + 2);
+    FitWorkbookWidths(sheet);
     return sheet;
 }
 
