@@ -30,15 +30,6 @@ std::string IdField(const std::string& line) {
     return line.substr(0, line.find('|'));
 }
 
-// Writes only when the content differs, so an unchanged store leaves the file alone.
-bool WriteLinesIfChanged(const std::string& path, const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r\n";
-    std::string old;
-    if (FileExists(path) && ReadFileBytes(path, old) && old == bytes) return true;
-    return WriteFileAtomic(path, bytes);
-}
-
 }  // namespace
 
 std::string ScheduleFolder() {
@@ -142,7 +133,7 @@ bool SaveScheduleEntries(const ScheduleStore& store) {
         // Only the first entry of an id carries the lines read after it.
         if (FindScheduleEntry(store, e.id) == &e) unreadAfter(e.id);
     }
-    return WriteLinesIfChanged(ScheduleFilePath(), lines);
+    return WriteLines(ScheduleFilePath(), lines);
 }
 
 bool RemoveEntries(ScheduleStore& store, const std::vector<std::string>& ids) {
@@ -161,7 +152,7 @@ bool RemoveEntries(ScheduleStore& store, const std::vector<std::string>& ids) {
                 }
             }
         }
-        if (!WriteLinesIfChanged(path, lines)) return false;
+        if (!WriteLines(path, lines)) return false;
     }
     for (const auto& id : ids) {
         auto it = std::find_if(store.entries.rbegin(), store.entries.rend(),
