@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/diary_controller.h"
 #include "app/main_window.h"
 #include "app/polling.h"
 #include "app/tray.h"
@@ -69,14 +70,17 @@ double MaxUiDelayMs(const std::function<bool()>& done) {
     return worst;
 }
 
+// range(1): the stock diary window shown, its grid filled row by row as the quotes come.
 void PollPass(benchmark::State& state) {
     const int delayMs = int(state.range(0));
+    const bool diaryShown = state.range(1) != 0;
     tolvan::test::SandboxServer sandbox;
     if (delayMs) sandbox.Delay("/item/main.nhn", delayMs);
     Program p(sandbox.BaseUrl());
     for (int i = 0; i < 20; ++i)
         AddTradeRow(p.main->State().tradeStore, std::to_string(5930 + i * 11).insert(0, "00"),
                     K(u8"종목"));
+    if (diaryShown) p.main->Diary()->Show();
     double worst = 0;
     for (auto _ : state) {
         bool ended = false;
@@ -88,7 +92,14 @@ void PollPass(benchmark::State& state) {
     }
     state.counters["max_ui_delay_ms"] = worst;
 }
-BENCHMARK(PollPass)->Arg(0)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PollPass)
+    ->Args({0, 0})
+    ->Args({5000, 0})
+    ->Args({0, 1})
+    ->Args({5000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // A quote host that answers every row with a hostile page: 100,000 opening tags and no
 // closing one (400 KB), or the same up to the reply cap. The parse runs on the worker.

@@ -31,7 +31,9 @@
 #include "base/settings.h"
 #include "calc/history_store.h"
 #include "calc/ui/history.h"
+#include "app/diary_controller.h"
 #include "diary/trade_store.h"
+#include "diary/ui/progress.h"
 #include "directory/code_directory.h"
 #include "gui/async.h"
 #include "gui/borderless.h"
@@ -120,6 +122,10 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
         new ScheduleController(this, state_, *alerts_, toolbar_->chkSchedule, tray_->menuSchedule);
     clock_->SetDayChanged([this](double) { schedule_->DayChanged(); });
     clock_->SetFindEntry([this](const std::string& id) { return schedule_->FindEntry(id); });
+    diary_ = new DiaryController(this, state_, *polling_, *schedule_, *tray_->Busy());
+    polling_->SetDiary(diary_);
+    // The busy state's switch-off closes the diary manager's progress dialog.
+    tray_->Busy()->SetProgressCloser([] { CloseProgress(); });
 
     // The playlist is read here, into CbSongs, once the playlist window exists; the two
     // disclosure pollers are made here with the disclosure monitor.
@@ -158,7 +164,7 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
 
 TFrmMain::~TFrmMain() {
     SetProgramNow({});
-    // The schedule and diary windows are destroyed here once they exist.
+    // The schedule and diary windows go with their controllers.
     RemoveKeyHandler(this);
 }
 
@@ -191,6 +197,8 @@ void TFrmMain::WireActions() {
     connect(tray_->menuExit, &QAction::triggered, this, &TFrmMain::ExitProgram);
     connect(t.btnHistory, &QAbstractButton::clicked, this, &TFrmMain::BtnHistoryClick);
     connect(t.btnSimple, &QAbstractButton::clicked, this, &TFrmMain::BtnSimpleClick);
+    connect(t.btnDiary, &QAbstractButton::clicked, this, &TFrmMain::BtnDiaryClick);
+    connect(tray_->menuDiary, &QAction::triggered, this, &TFrmMain::BtnDiaryClick);
     connect(tray_->menuHistory, &QAction::triggered, this, &TFrmMain::BtnHistoryClick);
     connect(tray_->menuOpen, &QAction::triggered, this, &TFrmMain::MenuOpenClick);
     connect(tray_->menuUrl, &QAction::triggered, this, &TFrmMain::MenuUrlClick);
@@ -225,9 +233,8 @@ void TFrmMain::WireActions() {
         if (!state_.exiting) OnSessionEnding();
     });
 
-    // Their windows do not exist yet: shown, but nothing pretends to work.
-    for (QWidget* w : std::initializer_list<QWidget*>{t.btnDiary, t.btnSong}) w->setEnabled(false);
-    lock_->KeepDisabled(tray_->menuDiary);
+    // Its window does not exist yet: shown, but nothing pretends to work.
+    t.btnSong->setEnabled(false);
 }
 
 BusyIndicator* TFrmMain::Busy() const {
@@ -281,10 +288,9 @@ void TFrmMain::ChildClosed(int first, int second) {
         alerts_->DestroySlot(first);
         if (state_.firstAlertPending) {
             state_.firstAlertPending = false;
-            // The diary window's visibility counts here once the diary exists.
             if (!state_.tradeStore.watchList.empty())
                 QTimer::singleShot(1000, this, [this] {
-                    if (!state_.exiting && !lock_->Locked()) BtnSimpleClick();
+                    if (!state_.exiting && !diary_->Shown() && !lock_->Locked()) BtnSimpleClick();
                 });
         }
     });
@@ -396,7 +402,7 @@ void TFrmMain::SecondStartupStep() {
         return;
     }
     NoticeBox(this, Q(u8"실시간 조회할 종목을 등록해주세요."));
-    // The diary window opens here, as BtnDiary does, once it exists.
+    BtnDiaryClick();
 }
 
 void TFrmMain::ClockTick() {
@@ -413,7 +419,7 @@ void TFrmMain::RunClock(bool run) {
 
 void TFrmMain::HideToTray() {
     if (state_.exiting) return;
-    // The diary window hides with the main window here once it exists.
+    diary_->HideWithMain();
     schedule_->HideWithMain();
     if (TrayController::Available()) {
         tray_->Show();
@@ -428,6 +434,11 @@ void TFrmMain::BtnSimpleClick() {
     state_.simpleViewMode = true;
     HideToTray();
     polling_->ShowSimpleView();
+}
+
+void TFrmMain::BtnDiaryClick() {
+    state_.simpleViewMode = false;
+    diary_->Show();
 }
 
 void TFrmMain::ShowMainWindow() {
@@ -462,6 +473,8 @@ void TFrmMain::ExitProgram() {
     if (state_.exiting) return;
     // An open history window asks its close question first; cancelling keeps the program.
     if (!CloseHistoryWindowForExit()) return;
+    // A changed trade book is saved or dropped as the user says; Cancel keeps the program.
+    if (!diary_->AskToSaveForExit()) return;
     ExitProcedure();
 }
 
@@ -470,6 +483,7 @@ void TFrmMain::ExitProcedure() {
     state_.exiting = true;
     const bool viewSaved = polling_->StopAtExit();
     tmrApp_.stop();
+    if (!diary_->Exit()) WarnBox(this, Q(u8"주식일기를 저장하지 못했습니다."));
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
     // The disclosure pollers are released here once they exist.

@@ -26,6 +26,7 @@ class ClockTicker;
 class LockCover;
 class MainToolbar;
 class MarketCalendar;
+class DiaryController;
 class PollingController;
 class ScheduleController;
 class ServerClock;
@@ -72,6 +73,7 @@ public:
     int SecondStepRuns() const { return secondStepRuns_; }
     PollingController* Polling() const { return polling_; }
     ScheduleController* Schedule() const { return schedule_; }
+    DiaryController* Diary() const { return diary_; }
     ClockTicker* Clock() const { return clock_; }
     MarketCalendar& Calendar() { return *calendar_; }
     ServerClock* ServerTime() const { return serverClock_; }
@@ -119,6 +121,7 @@ private:
     void TrayClicked();
     void BtnHistoryClick();
     void BtnSimpleClick();
+    void BtnDiaryClick();
     void ChkPushClick(bool checked);
     void MenuOpenClick();
     void MenuUrlClick();
@@ -150,6 +153,7 @@ private:
     ClockTicker* clock_ = nullptr;
     PollingController* polling_ = nullptr;
     ScheduleController* schedule_ = nullptr;
+    DiaryController* diary_ = nullptr;
 };
 
 }  // namespace tolvan

@@ -10,6 +10,7 @@
 #include "app/clock_tick.h"
 #include "app/tray.h"
 #include "base/settings.h"
+#include "diary/ui/row_links.h"
 #include "gui/async.h"
 #include "gui/dialogs.h"
 #include "gui/qtext.h"
@@ -123,13 +124,14 @@ void PollingController::FallBack() {
         return;
     }
     if (locked_ && locked_()) return;
-    if (diaryShown_ && diaryShown_()) return;
+    if (diary_ && diary_->Shown()) return;
     if (btnSimple_) btnSimple_();
 }
 
 void PollingController::TmrNotifyTick() {
     if (state_.exiting) return;
-    // The diary window's busy flag skips a tick here once the diary exists.
+    // The user is editing the book: this tick is skipped, the timer keeps running.
+    if (diary_ && diary_->TradeBookBusy()) return;
     tmrNotify_.stop();
     if (chkLock_) chkLock_->setEnabled(false);
     StartPollPass();
@@ -143,6 +145,13 @@ TFrmView* PollingController::EnsureSimpleView() {
         nullptr,        tray_.menuExit};
     view_ = new TFrmView(&state_.tradeStore.tradeView, menu);
     view_->SetLocked(locked_ && locked_());
+    view_->SetDetailAvailable(diary_ != nullptr);
+    // The view's own four browser slots, gone with the view (their windows stay open).
+    auto* links = new RowLinks(view_);
+    connect(view_, &TFrmView::rowLinkRequested, links, [this, links](int link, int row) {
+        const TradeView& rows = state_.tradeStore.tradeView;
+        if (row >= 0 && row < int(rows.size())) links->Open(RowLink(link), *rows[row]);
+    });
     connect(view_, &TFrmView::closedBy, this, [this](bool detail) { emit viewClosed(detail); });
     connect(view_, &TFrmView::phoneSwitchChanged, this, &PollingController::phoneSwitchChanged);
     return view_;
@@ -166,8 +175,10 @@ void PollingController::LowerSimpleView() {
 }
 
 void PollingController::SimpleViewClosed(bool detail) {
-    // Detail: the stock diary is shown here once it exists.
-    if (!detail && state_.simpleViewMode) SetAutoRefresh(true);
+    if (detail && diary_)
+        diary_->ShowDiary();
+    else if (state_.simpleViewMode)
+        SetAutoRefresh(true);
     QPointer<TFrmView> closed = view_;
     view_ = nullptr;
     QTimer::singleShot(100, this, [this, closed] {
@@ -195,7 +206,7 @@ void PollingController::StartPollPass() {
     if (view.empty()) return;
     tray_.menuStart->setEnabled(false);
     tray_.menuStop->setEnabled(false);
-    // The diary window is made here (hidden) once it exists.
+    if (diary_) diary_->PassStarted();
     EnsureSimpleView()->show();
     tray_.SetBusy(true, FromCp949(PassStartBalloon()), false);
     worker_ = new TCountThread(
@@ -245,7 +256,7 @@ void PollingController::PollItem(int index) {
                 alerts_.ShowAlert(FromCp949(d.alertText), true, true, {},
                                   QString::fromLatin1(kTargetAlertSound), 0);
             if (view_) view_->ShowQuoteLine(d.quoteLine);
-            // The diary's row and grid line are refreshed here once the diary exists.
+            if (diary_) diary_->RowRead(index);
             if (d.sendPhone) {
                 // The pass waits for the service's answer, as it waits for the alert.
                 SendPhoneMessageAsync(
@@ -265,10 +276,9 @@ void PollingController::FinishItem(int, bool pause) {
 void PollingController::EndPollPass() {
     worker_ = nullptr;
     tray_.SetBusy(false, {}, false);
-    SetAutoRefresh(true);
-    // The diary's grid, status and ChkQuery come here once the diary exists.
-    if (state_.simpleViewMode) SetAutoRefresh(true);
     const double now = clock_.Now();
+    SetAutoRefresh(diary_ ? diary_->PassEnded(now) : true);
+    if (state_.simpleViewMode) SetAutoRefresh(true);
     tray_.Icon()->setToolTip(FromCp949(PassEndTrayHint(now)));
     if (chkLock_) chkLock_->setEnabled(true);
     tray_.menuStart->setEnabled(true);

@@ -24,6 +24,23 @@ class ServerClock;
 class TrayController;
 struct ProgramState;
 
+// What a poll pass does with the stock diary's trade book (the diary controller).
+class DiaryHooks {
+public:
+    virtual ~DiaryHooks() = default;
+    // The window made, hidden, when it does not exist yet; its panel disabled.
+    virtual void PassStarted() = 0;
+    // The row's cells and grid line after its quote was read.
+    virtual void RowRead(int viewIndex) = 0;
+    // The grid and its status filled, the panel enabled; whether ChkQuery is ticked.
+    virtual bool PassEnded(double now) = 0;
+    // An edit, sort, drag or delete under way: the refresh tick is skipped.
+    virtual bool TradeBookBusy() const = 0;
+    virtual bool Shown() const = 0;
+    // "상세보기(&V)" of the simple view.
+    virtual void ShowDiary() = 0;
+};
+
 class PollingController : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +51,8 @@ public:
     // What BtnSimple does, and whether the lock is on (for the fall-back to the view).
     void SetSimpleMode(std::function<void()> btnSimple) { btnSimple_ = std::move(btnSimple); }
     void SetLockedQuery(std::function<bool()> locked) { locked_ = std::move(locked); }
-    // Whether the diary window is shown: it keeps the windows from the fall-back too.
-    void SetDiaryShownQuery(std::function<bool()> shown) { diaryShown_ = std::move(shown); }
+    // The stock diary (its window's visibility keeps the windows from the fall-back too).
+    void SetDiary(DiaryHooks* diary) { diary_ = diary; }
 
     void StartPollPass();
     void SetAutoRefresh(bool on);
@@ -101,7 +118,7 @@ private:
     const MarketCalendar& calendar_;
     std::function<void()> btnSimple_;
     std::function<bool()> locked_;
-    std::function<bool()> diaryShown_;
+    DiaryHooks* diary_ = nullptr;
     QTimer tmrNotify_;
     QTimer fallback_;
     bool userWorked_ = false;     // input since the fall-back was started

@@ -142,7 +142,7 @@ void TestMainWindow::toolbarAndTrayMenu() {
     };
     const Button buttons[] = {
         {"BtnHistory", u8"계산기록", u8"계산한 기록들을 표로 생성", true},
-        {"BtnDiary", u8"주식일기", u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보", false},
+        {"BtnDiary", u8"주식일기", u8"주식 매입날짜, 현재가, 일기장 기타 그외 상세정보", true},
         {"BtnSimple", u8"간편보기", u8"종목 현재가 화면만 나오게", true},
         {"BtnBank", u8"은행/카드", u8"", true},
         {"BtnAddress", u8"주소록", u8"", true},

@@ -55,6 +55,9 @@ signals:
     // Closed by "닫기" (false) or "상세보기(&V)" (true); the owner destroys the view later.
     void closedBy(bool detail);
     void phoneSwitchChanged(bool on);
+    // A link of the line's menu: 0 disclosure search, 1 news, 2 board, 3 company, for
+    // the trade view row `row`.
+    void rowLinkRequested(int link, int row);
 
 protected:
     void OnEnter() override {}
