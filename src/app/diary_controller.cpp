@@ -37,7 +37,13 @@ void DiaryController::ShowDiary() {
 }
 
 void DiaryController::HideWithMain() {
+    hiddenWithMain_ = window_ && window_->isVisible();
     if (window_) window_->hide();
+}
+
+void DiaryController::ShowWithMain() {
+    if (window_ && hiddenWithMain_ && !state_.exiting) window_->show();
+    hiddenWithMain_ = false;
 }
 
 void DiaryController::Confirmed(bool /*rowAdded*/) {

@@ -26,8 +26,10 @@ public:
     TFrmDiary* Window() const { return window_; }
     // BtnDiary, MenuDiary (after simpleViewMode is cleared).
     void Show() { ShowDiary(); }
-    // The main window goes to the tray.
+    // The main window goes to the tray / comes back from it (the window comes back when
+    // it went with the main window).
     void HideWithMain();
+    void ShowWithMain();
     // The user's exit: the save question of a changed book. False: the exit is cancelled.
     bool AskToSaveForExit();
     // Exit: what is left unsaved saved, the link browsers closed, the window destroyed.
@@ -50,6 +52,7 @@ private:
     ScheduleController& schedule_;
     BusyState& busy_;
     QPointer<TFrmDiary> window_;
+    bool hiddenWithMain_ = false;
 };
 
 }  // namespace tolvan

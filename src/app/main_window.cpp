@@ -453,6 +453,7 @@ void TFrmMain::ShowMainWindow() {
 void TFrmMain::MenuOpenClick() {
     ShowMainWindow();
     schedule_->ShowWithMain();
+    diary_->ShowWithMain();
     polling_->ShowSimpleView();
 }
 
