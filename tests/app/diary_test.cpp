@@ -175,7 +175,7 @@ void TestDiaryWiring::exitAsksAboutAChangedBook() {
     TFrmDiary* diary = f.main->Diary()->Window();
     diary->ShowDiary();
     // A typed target makes the book changed.
-    QVERIFY(diary->Bank()->EditCell(0, 3, U(u8"75000")));
+    diary->Bank()->CellEdited(0, 3, U(u8"75000"));
     QVERIFY(diary->Bank()->UnsavedChanges());
 
     // Cancel keeps the program; Yes saves and exits.
