@@ -185,7 +185,6 @@ void TradeGrid::AttachFrozen(TradeGrid* frozen) {
     frozen_ = frozen;
     frozen->setModel(model());
     frozen->setSelectionModel(selectionModel());
-    frozen->setItemDelegate(itemDelegate());
     for (int c = 0; c < TradeCol::Count; ++c) {
         frozen->setColumnWidth(c, columnWidth(c));
         frozen->setColumnHidden(c, c >= kTradeFixedColumns);

@@ -82,7 +82,10 @@ TradeBankPanel::TradeBankPanel(QWidget* parent, TradeStore& store)
     grid_->setModel(model_);
     grid_->setItemDelegate(new TradeDelegate(this, model_, grid_));
     for (int c = 0; c < TradeCol::Count; ++c) grid_->setColumnWidth(c, TradeColumnAt(c).width);
-    grid_->AttachFrozen(new TradeGrid(this, grid_, true));
+    auto* fixed = new TradeGrid(this, grid_, true);
+    // A delegate of its own: a shared one would send each view the other's editors.
+    fixed->setItemDelegate(new TradeDelegate(this, model_, fixed));
+    grid_->AttachFrozen(fixed);
     for (TradeGrid* g : {grid_, grid_->Frozen()})
         connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 &TradeBankPanel::HeaderClicked);
