@@ -1,11 +1,13 @@
 // The row links in the real web engine against the stand-in pages: the exchange's search
 // forms filled by script, the news and board pages by site, the slots reused.
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
 
 #include "base/install.h"
 #include "diary/trade_store.h"
 #include "diary/ui/row_links.h"
+#include "diary/ui/trade_panel.h"
 #include "gui/web.h"
 #include "support/fixtures.h"
 #include "support/sandbox_server.h"
@@ -124,6 +126,29 @@ private slots:
         links.Open(RowLink(link), *Row("000660", site, site));
         QCOMPARE(links.Slot(RowLink(link)).Window(), w);
         QTRY_VERIFY_WITH_TIMEOUT(w->Address().contains(QStringLiteral("000660")), 20000);
+    }
+
+    void aSiteChoiceInTheGridOpensItsPage() {
+        TradeStore store;
+        TradeRow* row = AddTradeRow(store, "035720", K(u8"카카오"));
+        TradeBankPanel panel(nullptr, store);
+        QAbstractItemModel* model = static_cast<QTableView*>(panel.Grid())->model();
+        model->setData(model->index(0, TradeCol::News), QStringLiteral("다음"), Qt::EditRole);
+        QCOMPARE(row->newsSite, 2);
+        QVERIFY(panel.UnsavedChanges());
+        BrowserWindow* w = panel.Links().Slot(RowLink::News).Window();
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->Address().endsWith(QStringLiteral("/item/news.daum?code=035720")), 20000);
+        // A name that is none of the three keeps the board's site; its page opens.
+        model->setData(model->index(0, TradeCol::Board), QStringLiteral("구글"), Qt::EditRole);
+        QCOMPARE(row->talkSite, 0);
+        BrowserWindow* board = panel.Links().Slot(RowLink::Board).Window();
+        QVERIFY(board);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            board->Address().contains(QStringLiteral("bulList.cgi?code=035720")), 20000);
+        panel.Links().CloseWindows();
+        QVERIFY(!panel.Links().Slot(RowLink::News).Window());
     }
 
     void codesAreAQueryValueAndUnknownSitesOpenNothing() {

@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "base/install.h"
 #include "base/paths.h"
+#include "calc/ui/calchope.h"
 #include "diary/trade_store.h"
 #include "diary/ui/trade_grid.h"
 #include "diary/ui/trade_panel.h"
@@ -272,6 +273,44 @@ private slots:
         QCOMPARE(Cell(*p, 2, 1), U(u8"카카오"));
         QVERIFY(!p->UnsavedChanges());
         QVERIFY(!p->TradeBookBusy());
+        // The calendar's day: the line of that book row in the sorted view.
+        p->FollowBookRow(1);
+        QCOMPARE(Grid(*p)->currentIndex().row(), 2);
+        QVERIFY(!p->TradeBookBusy());
+        p->FollowBookRow(3);  // past the book: nothing
+        QCOMPARE(Grid(*p)->currentIndex().row(), 2);
+    }
+
+    void hopePriceDialogOnTheCalculatorCells() {
+        TradeStore store;
+        Add(store, kA);
+        Add(store, {"999999", u8"없는종목", 500, 400, 520, 280, 0, 0});
+        auto p = Open(store);
+        QVERIFY(p);
+        QStringList seen;
+        auto watch = test::AnswerModal<TFrmCalcHope>([&](TFrmCalcHope* d) {
+            seen << d->findChild<QLineEdit*>("EdYesterday")->text()
+                 << d->findChild<QLineEdit*>("EdHope")->text();
+            d->findChild<QLineEdit*>("EdHope")->setText(QStringLiteral("320"));
+            d->findChild<QPushButton*>("BtnOk")->click();
+        });
+        TradeGrid* g = Grid(*p);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(0, 4)).center());
+        QVERIFY(watch->WaitSeen());
+        QCOMPARE(seen, (QStringList{QStringLiteral("290"), QStringLiteral("300")}));
+        QCOMPARE(store.tradeView[0]->hopePrice1, 320);
+        QCOMPARE(Cell(*p, 0, 3), QStringLiteral("320원"));
+        QVERIFY(p->UnsavedChanges());
+        QVERIFY(g->currentIndex().column() != 4);  // never the current cell
+
+        // A code the directory does not list: nothing opens.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(1, 6)).center());
+        QVERIFY(WaitForRequests(10000));
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(store.tradeView[1]->hopePrice2, 0);
     }
 
     void dragSwapsTwoRowsAndTheSaveKeepsTheOrder() {
