@@ -72,19 +72,23 @@ void RowLinks::Open(RowLink link, const TradeRow& row) {
         BringUp(slot.Window());
         return;
     }
-    const QString typed = FromCp949(code);
+    const std::size_t k = static_cast<std::size_t>(link);
+    pendingCode_[k] = FromCp949(code);
     if (BrowserWindow* w = slot.Window()) {
-        Fill(w, link, typed);
+        // Still loading its first document: the coming fill takes this code.
+        if (!awaitingFill_[k]) Fill(w, link, pendingCode_[k]);
         return;
     }
     auto* w = new BrowserWindow(false);
     slot.Set(w);
+    awaitingFill_[k] = true;
     QPointer<BrowserWindow> guard(w);
     connect(
         w, &BrowserWindow::documentComplete, this,
-        [this, guard, link, typed] {
-            QTimer::singleShot(fillDelayMs, this, [this, guard, link, typed] {
-                if (guard) Fill(guard, link, typed);
+        [this, guard, link, k] {
+            QTimer::singleShot(fillDelayMs, this, [this, guard, link, k] {
+                awaitingFill_[k] = false;
+                if (guard && Slot(link).Window() == guard) Fill(guard, link, pendingCode_[k]);
             });
         },
         Qt::SingleShotConnection);
@@ -103,6 +107,7 @@ void RowLinks::Fill(BrowserWindow* window, RowLink link, const QString& code) {
 
 void RowLinks::CloseWindows() {
     for (BrowserSlot* slot : slots_) slot->CloseWindow();
+    awaitingFill_.fill(false);
 }
 
 }  // namespace tolvan

@@ -35,6 +35,9 @@ public:
 private:
     void Fill(BrowserWindow* window, RowLink link, const QString& code);
     std::array<BrowserSlot*, 4> slots_{};
+    // A page opened but not filled yet takes the code of the latest ask.
+    std::array<QString, 4> pendingCode_;
+    std::array<bool, 4> awaitingFill_{};
 };
 
 }  // namespace tolvan

@@ -215,6 +215,13 @@ void TradeGrid::resizeEvent(QResizeEvent* e) {
     PlaceFrozen();
 }
 
+void TradeGrid::focusInEvent(QFocusEvent* e) {
+    // Qt makes a first cell current when the grid gets the focus: no choice of the user.
+    panel_->SetCursorQuietly(true);
+    QTableView::focusInEvent(e);
+    panel_->SetCursorQuietly(false);
+}
+
 void TradeGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // A cell behind the fixed columns is scrolled out from under them.
     if (!isFrozen_ && index.isValid() && index.column() >= kTradeFixedColumns) {

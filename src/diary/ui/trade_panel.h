@@ -57,6 +57,8 @@ public:
     void DroppedOn(int fromRow, int toRow);
     void MarkClicked(int row);
     void EmptyGridClicked();
+    // While set, a new current cell is no selection of the user's (tradeBookBusy stays).
+    void SetCursorQuietly(bool quiet) { followingBook_ = quiet; }
     void ExportWorkbook();
     TradeStore& Store() { return store_; }
 

@@ -72,8 +72,11 @@ private slots:
             BrowserWindow* w = links.Slot(link).Window();
             QVERIFY(w);
             QVERIFY(!w->isVisible());  // hidden until it is filled
+            // Asked again while it loads: the one fill takes the latest code.
+            links.Open(link, *Row("000660"));
+            QCOMPARE(links.Slot(link).Window(), w);
             QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 20000);
-            QCOMPARE(Title(w), page + QStringLiteral(": 005930"));
+            QCOMPARE(Title(w), page + QStringLiteral(": 000660"));
             QVERIFY(w->Address().contains(link == RowLink::Disclosure
                                               ? QStringLiteral("/disclosureSimpleSearch.do")
                                               : QStringLiteral("/corpdetail/totalinfo.do")));
