@@ -151,17 +151,12 @@ void TradeBankPanel::FillRow(int viewIndex) {
 }
 
 void TradeBankPanel::FillGrid() {
-    for (int i = 0; i < 3; ++i) SetStatusPanel(status_, i, QString());
     model_->FillAll();
     const bool rows = !store_.tradeView.empty();
-    if (rows) {
-        const TradeStatusTexts texts = TradeStatus(store_.tradeView);
-        SetStatusPanel(status_, 0, QString::fromStdString(texts.count));
-        SetStatusPanel(status_, 1, QString::fromStdString(texts.cost));
-        SetStatusPanel(status_, 2, QString::fromStdString(texts.valuation));
-    } else {
-        SetStatusPanel(status_, 0, QString::fromStdString(TradeStatus(store_.tradeView).count));
-    }
+    const TradeStatusTexts texts = TradeStatus(store_.tradeView);
+    SetStatusPanel(status_, 0, QString::fromStdString(texts.count));
+    SetStatusPanel(status_, 1, QString::fromStdString(texts.cost));
+    SetStatusPanel(status_, 2, QString::fromStdString(texts.valuation));
     BtnDel->setEnabled(rows);
     BtnExcel->setEnabled(rows);
     busy_ = false;

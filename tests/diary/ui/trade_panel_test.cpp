@@ -398,6 +398,9 @@ private slots:
         QVERIFY(!Child<QPushButton>(*p, "BtnDel")->isEnabled());
         QVERIFY(!Child<QPushButton>(*p, "BtnExcel")->isEnabled());
         QCOMPARE(Cell(*p, 0, 1), QString());
+        QCOMPARE(Status(*p, 0), U(u8"전체 0개 종목"));
+        QCOMPARE(Status(*p, 1), U(u8"총매수비용: 0원"));
+        QCOMPARE(Status(*p, 2), QString());
     }
 
     void addingReadsTheQuote() {
