@@ -354,6 +354,7 @@ TradeHeader::TradeHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) 
     setSectionsClickable(true);
     setHighlightSections(false);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);  // the sort hint follows the pointer
     setSectionResizeMode(QHeaderView::Fixed);
 }
 

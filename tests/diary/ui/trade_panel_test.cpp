@@ -246,6 +246,10 @@ private slots:
         sort->setCurrentIndex(2);  // shown as chosen, then a header click
         QHeaderView* header = Grid(*p)->horizontalHeader();
         const QPoint price(header->sectionViewportPosition(2) + 10, 35);
+        QTest::mouseMove(header->viewport(), price);
+        QTRY_COMPARE(header->toolTip(), U(u8"여기를 클릭하면 정렬이 됩니다."));
+        QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(9) + 10, 35));
+        QTRY_COMPARE(header->toolTip(), QString());
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, price);
         QCOMPARE(Names(store.tradeView),
                  (QStringList{U(u8"카카오"), U(u8"SK하이닉스"), U(u8"삼성전자")}));
