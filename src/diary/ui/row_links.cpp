@@ -81,6 +81,11 @@ void RowLinks::Open(RowLink link, const TradeRow& row) {
     }
     auto* w = new BrowserWindow(false);
     slot.Set(w);
+    if (!w->CanShowPages()) {
+        // No page will load: the window says why at once.
+        BringUp(w);
+        return;
+    }
     awaitingFill_[k] = true;
     QPointer<BrowserWindow> guard(w);
     connect(
