@@ -13,5 +13,6 @@ void RegisterPages(Sandbox& sandbox);      // pages.cpp
 void RegisterControl(Sandbox& sandbox);    // control.cpp
 void RegisterSchedule(Sandbox& sandbox);   // schedule_service.cpp
 void RegisterMessaging(Sandbox& sandbox);  // messaging.cpp
+void RegisterRowLinks(Sandbox& sandbox);   // row_links.cpp
 
 }  // namespace sandbox

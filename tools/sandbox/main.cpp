@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     sandbox::RegisterControl(sandbox);
     sandbox::RegisterSchedule(sandbox);
     sandbox::RegisterMessaging(sandbox);
+    sandbox::RegisterRowLinks(sandbox);
 
     httplib::Server server;
     sandbox.Attach(server);
