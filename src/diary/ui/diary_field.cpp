@@ -14,6 +14,7 @@
 #include "gui/dialogs.h"
 #include "gui/focus_colour.h"
 #include "gui/painting.h"
+#include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 
@@ -82,6 +83,8 @@ DiaryField::DiaryField(QWidget* parent) : QWidget(parent) {
         if (!text.isEmpty()) emit searchRequested(text);
     });
     connect(BtnSave, &QPushButton::clicked, this, &DiaryField::Save);
+    // Today, as the calendar shows it when it is made.
+    LoadDate(ProgramNow());
 }
 
 QWidget* DiaryField::DiaryText() const {

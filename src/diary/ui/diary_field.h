@@ -23,6 +23,7 @@ class DiaryField : public QWidget {
 public:
     static constexpr int kMaxTextLength = 300;
 
+    // Today's text is loaded at once.
     explicit DiaryField(QWidget* parent);
 
     // The day's text into MmDiary: the text of a save still waiting for that day, else

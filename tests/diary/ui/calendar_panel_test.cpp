@@ -141,7 +141,6 @@ struct DiaryPair {
         QObject::connect(&panel, &DiaryCalendarPanel::dateShown, &field, &DiaryField::LoadDate);
         QObject::connect(&field, &DiaryField::saved, &panel,
                          &DiaryCalendarPanel::RefreshDiaryMarks);
-        field.LoadDate(panel.ShownDate());
         panel.show();
         field.show();
     }
