@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "base/datetime.h"
+#include "base/format.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text.h"
@@ -102,6 +103,23 @@ void BM_ShowDateBuildingTheCaches(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShowDateBuildingTheCaches)->Unit(benchmark::kMillisecond);
+
+// The schedule window builds a year of this many holidays on its UI thread too.
+void BM_ShowDateBuildingWith20000Holidays(benchmark::State& state) {
+    ScheduleStore schedule = Data().schedule;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(Printf("ho%05d=0|1|%d/%d|holiday", i % 100000, i % 12 + 1, i % 28 + 1));
+    schedule.holidays = ParseHolidayLines(lines);
+    DiaryCalendarPanel panel(nullptr, Data().store, schedule);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveCaches();
+        state.ResumeTiming();
+        panel.ShowDate(kShown, true);
+    }
+}
+BENCHMARK(BM_ShowDateBuildingWith20000Holidays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
