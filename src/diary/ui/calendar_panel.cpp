@@ -293,15 +293,15 @@ QString DiaryCalendarPanel::SummaryText() const {
 }
 
 bool DiaryCalendarPanel::PickerShown() const {
-    return HgDate->isVisible();
+    return !HgDate->isHidden();
 }
 
 QStringList DiaryCalendarPanel::PickerTexts() const {
-    return HgDate->isVisible() ? HgDate->Texts() : QStringList();
+    return HgDate->isHidden() ? QStringList() : HgDate->Texts();
 }
 
 int DiaryCalendarPanel::PickerSelected() const {
-    return HgDate->isVisible() ? HgDate->Selected() : -1;
+    return HgDate->isHidden() ? -1 : HgDate->Selected();
 }
 
 void DiaryCalendarPanel::ShowDate(double date, bool force) {
@@ -396,7 +396,7 @@ void DiaryCalendarPanel::OpenMonthPicker() {
 
 void DiaryCalendarPanel::PickerClick(int index) {
     const QStringList& texts = HgDate->Texts();
-    if (!HgDate->isVisible() || index < 0 || index >= texts.size()) return;
+    if (HgDate->isHidden() || index < 0 || index >= texts.size()) return;
     QString text = texts[index];
     text.chop(1);  // "년" or "월"
     const int number = text.toInt();
