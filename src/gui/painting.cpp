@@ -60,16 +60,6 @@ QColor BgrColor(int bgr) {
     return QColor(Channel(bgr, 0), Channel(bgr, 8), Channel(bgr, 16));
 }
 
-int BlendColour(int first, int second, int percent) {
-    int result = 0;
-    for (int shift : {0, 8, 16}) {
-        int a = Channel(first, shift), b = Channel(second, shift);
-        long c = a + std::lround(percent * (b - a) / 100.0);
-        result |= static_cast<int>(std::clamp(c, 0L, 255L)) << shift;
-    }
-    return result;
-}
-
 QFont ProgramFont(int pixelSize, bool bold) {
     QFont font;
     font.setFamilies(Families());

@@ -6,11 +6,12 @@
 #include <QPixmap>
 #include <QString>
 
+#include "base/colour.h"
+
 namespace tolvan {
 
 // Colours are written as the original did: 0x00BBGGRR (e.g. 15921906, 11534424).
 QColor BgrColor(int bgr);
-int BlendColour(int first, int second, int percent);  // per channel, rounded
 
 // "맑은 고딕", then "Noto Sans CJK KR", "NanumGothic".
 QFont ProgramFont(int pixelSize, bool bold = false);
