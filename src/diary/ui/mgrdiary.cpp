@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/datetime.h"
@@ -212,13 +213,13 @@ void TFrmMgrDiary::StartScan() {
     for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = i;
     Refresh();
     if (days_.empty()) {
-        ScanDone();
+        ScanDone(false);
         return;
     }
     busy_.SetBusy(true, Q(u8"다이어리를 읽습니다..."), false);
     SetWorking(true);
     worker_ = new TCountThread(
-        this, int(days_.size()), [this](int n) { ScanStep(n); }, [this] { ScanDone(); });
+        this, int(days_.size()), [this](int n) { ScanStep(n); }, [this] { ScanDone(true); });
     worker_->Begin();
 }
 
@@ -232,7 +233,7 @@ void TFrmMgrDiary::ScanStep(int n) {
     FillRow(n);
 }
 
-void TFrmMgrDiary::ScanDone() {
+void TFrmMgrDiary::ScanDone(bool deferSearch) {
     worker_ = nullptr;
     busy_.SetBusy(false, QString(), false);
     CloseProgress();
@@ -241,7 +242,17 @@ void TFrmMgrDiary::ScanDone() {
     days_ = rebuild_->Days();
     rebuild_.reset();
     TellWrite(w, Q(u8"다이어리 목록(header.dat)을 저장하지 못했습니다."));
-    RunSearch();
+    if (!deferSearch) {
+        RunSearch();
+        return;
+    }
+    // Input waiting since the write goes first.
+    searchPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!searchPending_) return;
+        searchPending_ = false;
+        RunSearch();
+    });
 }
 
 void TFrmMgrDiary::RunSearch() {
@@ -282,6 +293,7 @@ void TFrmMgrDiary::RunSearch() {
 }
 
 void TFrmMgrDiary::StopWorker() {
+    searchPending_ = false;
     if (!worker_) return;
     worker_->Cancel();
     worker_ = nullptr;
@@ -298,23 +310,29 @@ void TFrmMgrDiary::done(int r) {
 // ---- the grid ----
 
 void TFrmMgrDiary::FillRow(int row) {
-    if (row < 0 || row >= int(shown_.size())) return;
-    const DiaryDay& day = days_[shown_[row]];
-    HygDiary->item(row, kColDate)->setText(DateText(day.date));
-    HygDiary->item(row, kColText)->setText(FromCp949(day.summary));
+    if (row < 0 || row >= HygDiary->rowCount()) return;
+    const bool day = row < int(shown_.size());
+    HygDiary->item(row, kColDate)->setText(day ? DateText(days_[shown_[row]].date) : QString());
+    HygDiary->item(row, kColText)->setText(day ? FromCp949(days_[shown_[row]].summary) : QString());
 }
 
 void TFrmMgrDiary::Refresh() {
     HygDiary->setUpdatesEnabled(false);
     const int rows = std::max<int>(1, int(shown_.size()));
-    HygDiary->clearContents();
+    const int had = HygDiary->rowCount();
     HygDiary->setRowCount(rows);
+    // Rows kept from before are only filled again: ten years of days are refreshed in
+    // the time the window may take to answer input.
     for (int r = 0; r < rows; ++r) {
-        HygDiary->setItem(r, kColMark, new QTableWidgetItem);
-        auto* date = new QTableWidgetItem;
-        date->setTextAlignment(Qt::AlignCenter);
-        HygDiary->setItem(r, kColDate, date);
-        HygDiary->setItem(r, kColText, new QTableWidgetItem);
+        if (r >= had) {
+            HygDiary->setItem(r, kColMark, new QTableWidgetItem);
+            auto* date = new QTableWidgetItem;
+            date->setTextAlignment(Qt::AlignCenter);
+            HygDiary->setItem(r, kColDate, date);
+            HygDiary->setItem(r, kColText, new QTableWidgetItem);
+        } else {
+            SetRowMarked(HygDiary, r, false);
+        }
         FillRow(r);
     }
     HygDiary->setUpdatesEnabled(true);

@@ -39,7 +39,7 @@ public:
 
     std::optional<double> Result() const { return result_; }
     // A scan or a search is running.
-    bool Working() const { return worker_ != nullptr; }
+    bool Working() const { return worker_ != nullptr || searchPending_; }
     const std::vector<DiaryDay>& Days() const { return days_; }
     // The shown rows' days (indices into Days()).
     const std::vector<std::size_t>& Shown() const { return shown_; }
@@ -65,7 +65,7 @@ private:
     void FormCreate();
     void StartScan();
     void ScanStep(int n);
-    void ScanDone();
+    void ScanDone(bool deferSearch);
     void RunSearch();
     void Refresh();
     void FillRow(int row);
@@ -84,6 +84,7 @@ private:
     std::optional<double> result_;
     std::unique_ptr<DiaryIndexRebuild> rebuild_;
     QPointer<TCountThread> worker_;
+    bool searchPending_ = false;  // the scan is done, its search comes next
 
     QLineEdit* EdText = nullptr;
     QPushButton* BtnSearch = nullptr;
