@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -99,6 +100,8 @@ void ManagerRebuild(benchmark::State& state) {
         window.show();
         auto* field = window.findChild<QLineEdit*>("EdText");
         field->installEventFilter(&keys);
+        // Made here once: a key event made first on another thread would make it there.
+        QInputDevice::primaryKeyboard();
         std::atomic<bool> stop{false};
         std::thread poster([&] {
             while (!stop) {
