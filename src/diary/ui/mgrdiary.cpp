@@ -241,6 +241,10 @@ void TFrmMgrDiary::ScanDone(bool deferSearch) {
     const DiaryWrite w = rebuild_->Finish();
     days_ = rebuild_->Days();
     rebuild_.reset();
+    // The finish may have found days added or gone; until the search shows its rows,
+    // a row still stands for a day that is there.
+    shown_.resize(std::min(shown_.size(), days_.size()));
+    for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = i;
     TellWrite(w, Q(u8"다이어리 목록(header.dat)을 저장하지 못했습니다."));
     if (!deferSearch) {
         RunSearch();
