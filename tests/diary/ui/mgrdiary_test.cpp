@@ -220,6 +220,37 @@ private slots:
         QCOMPARE(IndexPlain(), (QStringList{"45353=keep", Q(u8"45352=새 요약")}));
     }
 
+    void aDamagedIndexIsSaidAndKeptBeforeItIsWritten() {
+        Save(Day(2024, 3, 1), {u8"one"});
+        Save(Day(2024, 3, 2), {u8"two"});
+        std::vector<std::string> index;
+        QVERIFY(ReadLines(DiaryIndexPath(), index));
+        index.push_back("45300=not protected");
+        QVERIFY(WriteLines(DiaryIndexPath(), index));
+        std::string before;
+        QVERIFY(ReadFileBytes(DiaryIndexPath(), before));
+
+        BusyRecorder busy;
+        BoxScript boxes;
+        TFrmMgrDiary w(nullptr, QString(), busy);
+        QVERIFY(Settled(w));
+        QCOMPARE(boxes.Shown().size(), 1);
+        QVERIFY(boxes.Shown()[0].text.contains("header.dat"));
+        QCOMPARE(ShownDates(w), (QStringList{"2024.03.02", "2024.03.01"}));
+
+        boxes.Answer(BoxAnswer::Yes);
+        w.BtnDelClick();
+        QCOMPARE(ShownDates(w), QStringList{"2024.03.01"});
+        QCOMPARE(IndexPlain(), QStringList{"45352=one"});
+        // The index as it was is kept beside it, and the user is told where.
+        const QString told = boxes.Shown().last().text;
+        QVERIFY(told.contains(".unread-"));
+        const std::string kept = told.section('\'', 3, 3).toStdString();
+        std::string bytes;
+        QVERIFY(ReadFileBytes(kept, bytes));
+        QCOMPARE(bytes, before);
+    }
+
     void missingIndexWithoutDaysGivesOneEmptyRow() {
         BusyRecorder busy;
         TFrmMgrDiary w(nullptr, QString(), busy);
