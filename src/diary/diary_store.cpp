@@ -1,12 +1,13 @@
 #include "diary/diary_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <numeric>
+#include <map>
 
 #include "base/cipher.h"
 #include "base/clock.h"
@@ -108,6 +109,16 @@ bool HoldsWord(std::string_view line, std::string_view word) {
 }
 
 }  // namespace
+
+// Which version of a file was read: a save writes a new file and renames it over the
+// old one, so the inode changes even where the clock is too coarse to tell.
+DiaryFileStamp DiaryFileStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            static_cast<long long>(st.st_size)};
+}
 
 std::string DiaryFolderPath() {
     return ProgramFolder() + "diary/";
@@ -251,6 +262,32 @@ DiaryIndexState LoadDiaryIndex(std::vector<DiaryDay>& days) {
     return state;
 }
 
+DiaryDelete DeleteDiaryDays(const std::vector<double>& dates) {
+    DiaryDelete d;
+    const std::string indexPath = DiaryIndexPath();
+    std::vector<std::string> index;
+    bool indexExists = false;
+    if (!ReadForRewrite(indexPath, IndexLinesSound, index, indexExists, d)) return d;
+    std::erase_if(index, [](const std::string& l) { return !IndexLineSound(l); });
+    for (double date : dates) {
+        date = DateOf(date);
+        const std::string dayPath = DiaryDayPath(date);
+        std::vector<std::string> old;
+        bool dayExists = false;
+        if (!ReadForRewrite(dayPath, DayLinesSound, old, dayExists, d)) break;
+        if (dayExists && !RemoveFile(dayPath)) {
+            d.error = "cannot delete " + dayPath;
+            break;
+        }
+        d.deleted.push_back(date);
+        double key = 0;
+        std::erase_if(index, [&](const std::string& l) { return IndexKey(l, key) && key == date; });
+    }
+    if (indexExists && !WriteOwnerOnly(indexPath, index, d)) return d;
+    d.ok = d.error.empty();
+    return d;
+}
+
 std::vector<double> ListDiaryDays() {
     std::vector<double> dates;
     std::error_code ec;
@@ -269,13 +306,18 @@ std::vector<double> ListDiaryDays() {
 DiaryIndexRebuild::DiaryIndexRebuild() {
     for (double date : ListDiaryDays()) days_.push_back({date, {}});
     protectedSummaries_.resize(days_.size());
+    stamps_.resize(days_.size());
 }
 
 void DiaryIndexRebuild::Step(std::size_t n) {
     if (n >= days_.size()) return;
+    days_[n].summary.clear();
+    protectedSummaries_[n].clear();
+    const std::string path = DiaryDayPath(days_[n].date);
+    stamps_[n] = DiaryFileStampOf(path);
     // Only the summary line is unprotected: a step stays cheap whatever the day holds.
     std::string bytes, plain;
-    if (!ReadFileBytes(DiaryDayPath(days_[n].date), bytes)) return;
+    if (!ReadFileBytes(path, bytes)) return;
     for (const auto& line : SplitLines(bytes)) {
         if (!Unprotects(line, plain) || plain.empty()) continue;
         days_[n].summary = CutBytes(plain, kDiarySummaryBytes);
@@ -286,19 +328,33 @@ void DiaryIndexRebuild::Step(std::size_t n) {
 
 DiaryWrite DiaryIndexRebuild::Finish() {
     DiaryWrite w;
-    std::vector<std::size_t> order(days_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return days_[a].date > days_[b].date; });
-    std::vector<DiaryDay> days;
-    std::vector<std::string> summaries, lines;
-    for (std::size_t i : order) {
-        lines.push_back(FloatToGeneral(days_[i].date) + "=" + protectedSummaries_[i]);
-        days.push_back(std::move(days_[i]));
-        summaries.push_back(std::move(protectedSummaries_[i]));
+    // The scan is paced over minutes; what changed in the folder meanwhile counts.
+    std::map<double, std::size_t> read;
+    for (std::size_t i = 0; i < days_.size(); ++i) read.emplace(days_[i].date, i);
+    std::vector<DiaryDay> oldDays = std::move(days_);
+    std::vector<std::string> oldSummaries = std::move(protectedSummaries_);
+    std::vector<DiaryFileStamp> oldStamps = std::move(stamps_);
+    days_.clear();
+    protectedSummaries_.clear();
+    stamps_.clear();
+    for (double date : ListDiaryDays()) {  // newest first
+        auto it = read.find(date);
+        if (it != read.end() && oldStamps[it->second].read &&
+            oldStamps[it->second] == DiaryFileStampOf(DiaryDayPath(date))) {
+            days_.push_back(std::move(oldDays[it->second]));
+            protectedSummaries_.push_back(std::move(oldSummaries[it->second]));
+            stamps_.push_back(oldStamps[it->second]);
+            continue;
+        }
+        days_.push_back({date, {}});
+        protectedSummaries_.emplace_back();
+        stamps_.emplace_back();
+        Step(days_.size() - 1);
     }
-    days_ = std::move(days);
-    protectedSummaries_ = std::move(summaries);
+    std::vector<std::string> lines;
+    lines.reserve(days_.size());
+    for (std::size_t i = 0; i < days_.size(); ++i)
+        lines.push_back(FloatToGeneral(days_[i].date) + "=" + protectedSummaries_[i]);
     std::vector<std::string> old;
     bool exists = false;
     if (!EnsureDirectory(DiaryFolderPath())) {

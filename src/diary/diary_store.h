@@ -67,6 +67,24 @@ enum class DiaryIndexState {
 // The index in file order, summaries cut to kDiarySummaryBytes.
 DiaryIndexState LoadDiaryIndex(std::vector<DiaryDay>& days);
 
+struct DiaryDelete : DiaryWrite {
+    std::vector<double> deleted;  // the days whose file is gone, in the order asked
+};
+
+// The manager's delete: each day's file and its index line, found by its key (the list
+// the manager shows may differ from the file). A missing index stays missing. A failed
+// file delete keeps that day's line and stops.
+DiaryDelete DeleteDiaryDays(const std::vector<double>& dates);
+
+struct DiaryFileStamp {
+    bool read = false;  // false: not there, or not read yet
+    unsigned long long inode = 0;
+    long long modifiedNs = 0;
+    long long size = 0;
+    bool operator==(const DiaryFileStamp&) const = default;
+};
+DiaryFileStamp DiaryFileStampOf(const std::string& path);
+
 // The manager's scan of the day files for a missing index, one day a step so the
 // window can pace it. The days are listed newest first, each with an empty summary
 // until its step has read it.
@@ -78,12 +96,15 @@ public:
     const std::vector<DiaryDay>& Days() const { return days_; }
     // Reads day n: its summary is its first line that is not empty.
     void Step(std::size_t n);
-    // Sorts the days newest first and writes the index. Only after every step.
+    // Sorts the days newest first and writes the index. Only after every step. The
+    // folder is listed again first: days saved or deleted since their step (or since
+    // the listing) are read again or dropped, so the index matches the files.
     DiaryWrite Finish();
 
 private:
     std::vector<DiaryDay> days_;
     std::vector<std::string> protectedSummaries_;
+    std::vector<DiaryFileStamp> stamps_;  // the day file as its step read it
 };
 
 // Every step and the finish at once (tolvan-cli).

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/files.h"
+#include "base/format.h"
 #include "base/settings.h"
 #include "fixtures.h"
 
@@ -190,6 +191,58 @@ TEST_F(DiaryStoreTest, RebuildStepsThroughTheDayFiles) {
     std::vector<DiaryDay> loaded;
     ASSERT_EQ(LoadDiaryIndex(loaded), DiaryIndexState::Loaded);
     EXPECT_EQ(loaded.size(), 6u);
+}
+
+TEST_F(DiaryStoreTest, RebuildFinishTakesDaysChangedDuringTheScan) {
+    ASSERT_TRUE(WriteLines(DiaryDayPath(Day(2024, 3, 1)), {Protect("kept")}));
+    ASSERT_TRUE(WriteLines(DiaryDayPath(Day(2024, 3, 2)), {Protect("old text")}));
+    ASSERT_TRUE(WriteLines(DiaryDayPath(Day(2024, 3, 3)), {Protect("going")}));
+    DiaryIndexRebuild rebuild;
+    for (std::size_t n = 0; n < rebuild.Count(); ++n) rebuild.Step(n);
+    // Between the last step and the finish: a new day, a changed day, a deleted day.
+    ASSERT_TRUE(SaveDiaryText({"new day"}, Day(2024, 3, 9)).ok);
+    ASSERT_TRUE(SaveDiaryText({"new text"}, Day(2024, 3, 2)).ok);
+    ASSERT_TRUE(SaveDiaryText({" "}, Day(2024, 3, 3)).ok);
+    ASSERT_TRUE(rebuild.Finish().ok);
+    const std::vector<std::string> expected{"45360=new day", "45353=new text", "45352=kept"};
+    EXPECT_EQ(IndexPlain(), expected);
+    ASSERT_EQ(rebuild.Days().size(), 3u);
+    EXPECT_EQ(rebuild.Days()[1].summary, "new text");
+}
+
+TEST_F(DiaryStoreTest, DeleteFindsIndexLinesByKey) {
+    for (int d = 1; d <= 4; ++d)
+        ASSERT_TRUE(SaveDiaryText({Printf("day %d", d)}, Day(2024, 3, d)).ok);
+    // An index whose order is not the one a list would give.
+    std::vector<std::string> index;
+    ASSERT_TRUE(ReadLines(DiaryIndexPath(), index));
+    std::swap(index[0], index[3]);
+    ASSERT_TRUE(WriteLines(DiaryIndexPath(), index));
+
+    const DiaryDelete d = DeleteDiaryDays({Day(2024, 3, 4), Day(2024, 3, 2)});
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.deleted, (std::vector<double>{Day(2024, 3, 4), Day(2024, 3, 2)}));
+    EXPECT_FALSE(FileExists(DiaryDayPath(Day(2024, 3, 4))));
+    EXPECT_FALSE(FileExists(DiaryDayPath(Day(2024, 3, 2))));
+    EXPECT_TRUE(FileExists(DiaryDayPath(Day(2024, 3, 3))));
+    EXPECT_EQ(IndexPlain(), (std::vector<std::string>{"45352=day 1", "45354=day 3"}));
+
+    // Without an index the files go and no index of the rest is made up.
+    std::filesystem::remove(DiaryIndexPath());
+    ASSERT_TRUE(DeleteDiaryDays({Day(2024, 3, 3)}).ok);
+    EXPECT_FALSE(FileExists(DiaryDayPath(Day(2024, 3, 3))));
+    EXPECT_FALSE(FileExists(DiaryIndexPath()));
+}
+
+TEST_F(DiaryStoreTest, DeleteKeepsAnUnreadableDayBeforeItGoes) {
+    ASSERT_TRUE(SaveDiaryText({"fine"}, Day(2024, 3, 1)).ok);
+    ASSERT_TRUE(WriteLines(DiaryDayPath(Day(2024, 3, 1)), {"not protected"}));
+    const DiaryDelete d = DeleteDiaryDays({Day(2024, 3, 1)});
+    ASSERT_TRUE(d.ok) << d.error;
+    ASSERT_EQ(d.kept.size(), 1u);
+    EXPECT_EQ(Bytes(d.kept[0]), "not protected\r\n");
+    EXPECT_FALSE(FileExists(DiaryDayPath(Day(2024, 3, 1))));
+    EXPECT_EQ(Bytes(DiaryIndexPath()), "");
 }
 
 TEST_F(DiaryStoreTest, RebuildWithoutDaysWritesAnEmptyIndex) {

@@ -84,8 +84,7 @@ TFrmDiary::TFrmDiary(TradeStore& store, const ScheduleStore& schedule, BusyState
             &TFrmDiary::RepaintTitleColour);
     connect(calendar_, &DiaryCalendarPanel::bookRowListed, bank_, &TradeBankPanel::FollowBookRow);
     // A saved day gets (or loses) its diary mark.
-    connect(field_, &DiaryField::saved, this,
-            [this] { calendar_->ShowDate(calendar_->ShownDate(), true); });
+    connect(field_, &DiaryField::saved, calendar_, &DiaryCalendarPanel::RefreshDiaryMarks);
     connect(field_, &DiaryField::searchRequested, this, &TFrmDiary::OpenManager);
     connect(bank_, &TradeBankPanel::tradeDatesChanged, this,
             [this] { calendar_->ShowDate(calendar_->ShownDate(), true); });
