@@ -2,6 +2,7 @@
 
 #include "app/schedule_controller.h"
 #include "base/settings.h"
+#include "diary/ui/calendar_panel.h"
 #include "diary/ui/trade_panel.h"
 #include "quotes/ui/simpleview.h"
 #include "state/program_state.h"
@@ -22,7 +23,8 @@ TFrmDiary* DiaryController::EnsureWindow() {
     TradeBankPanel* bank = window_->Bank();
     bank->SetRefreshPeriodText(QString::number(Settings().refreshPeriod));
     connect(bank, &TradeBankPanel::pollPassRequested, &polling_, &PollingController::StartPollPass);
-    connect(bank, &TradeBankPanel::autoRefreshOff, this, [this] { polling_.SetAutoRefresh(false); });
+    connect(bank, &TradeBankPanel::autoRefreshOff, this,
+            [this] { polling_.SetAutoRefresh(false); });
     connect(bank, &TradeBankPanel::refreshPeriodChanged, this, [this](int minutes) {
         Settings().refreshPeriod = minutes;
         polling_.SetRefreshPeriod(minutes);
@@ -51,6 +53,11 @@ void DiaryController::Confirmed(bool /*rowAdded*/) {
     if (TFrmView* view = polling_.SimpleView()) view->ClearText();
     polling_.StartPollPass();
     // Rows added: the disclosure poll runs here once the disclosure monitor exists.
+}
+
+void DiaryController::HolidaysArrived() {
+    if (window_ && !state_.exiting)
+        window_->Calendar()->ShowDate(window_->Calendar()->ShownDate(), true);
 }
 
 bool DiaryController::AskToSaveForExit() {

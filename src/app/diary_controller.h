@@ -30,6 +30,8 @@ public:
     // it went with the main window).
     void HideWithMain();
     void ShowWithMain();
+    // The holidays arrived: the calendar's month is drawn again with them.
+    void HolidaysArrived();
     // The user's exit: the save question of a changed book. False: the exit is cancelled.
     bool AskToSaveForExit();
     // Exit: what is left unsaved saved, the link browsers closed, the window destroyed.

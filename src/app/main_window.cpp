@@ -17,6 +17,7 @@
 #include "app/calc_panel.h"
 #include "app/clock_tick.h"
 #include "app/companion.h"
+#include "app/diary_controller.h"
 #include "app/lock_cover.h"
 #include "app/polling.h"
 #include "app/schedule_controller.h"
@@ -31,7 +32,6 @@
 #include "base/settings.h"
 #include "calc/history_store.h"
 #include "calc/ui/history.h"
-#include "app/diary_controller.h"
 #include "diary/trade_store.h"
 #include "diary/ui/progress.h"
 #include "directory/code_directory.h"
@@ -216,6 +216,7 @@ void TFrmMain::WireActions() {
     connect(schedule_, &ScheduleController::holidaysArrived, this, [this] {
         calendar_->SetSchedule(&schedule_->Store());
         clock_->HolidaysArrived();
+        diary_->HolidaysArrived();
     });
     connect(clock_, &ClockTicker::tradingDaysChanged, polling_,
             &PollingController::TradingDaysChanged);

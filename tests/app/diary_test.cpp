@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "diary/trade_store.h"
+#include "diary/ui/calendar_panel.h"
+#include "diary/ui/diary_field.h"
 #include "diary/ui/trade_panel.h"
 #include "gui/grid.h"
 #include "quotes/ui/countthread.h"
@@ -71,6 +74,7 @@ private slots:
     void pollPassFillsTheGridOfAHiddenDiary();
     void detailOfTheSimpleViewOpensTheDiary();
     void exitAsksAboutAChangedBook();
+    void leftCellAndTypedDiaryOutliveHidingAndRedraws();
 
 private:
     SettableClock clock_{0};
@@ -191,6 +195,38 @@ void TestDiaryWiring::exitAsksAboutAChangedBook() {
     QVERIFY(LoadTradeStore(loaded));
     QCOMPARE(loaded.tradeBook.size(), std::size_t(1));
     QCOMPARE(loaded.tradeBook[0]->hopePrice1, 75000);
+}
+
+void TestDiaryWiring::leftCellAndTypedDiaryOutliveHidingAndRedraws() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    sandbox.SetQuote("005930", 70000, 69000);
+    AddTradeRow(f.main->State().tradeStore, "005930", K(u8"삼성전자"));
+    QVERIFY(RunPass(f));
+    TFrmDiary* diary = f.main->Diary()->Window();
+    diary->ShowDiary();
+
+    // A cell left selected holds the refresh back only while the window is open.
+    diary->Bank()->CurrentCellChanged(0, 3);
+    QVERIFY(f.main->Diary()->TradeBookBusy());
+    f.main->HideToTray();
+    QVERIFY(!f.main->Diary()->TradeBookBusy());
+
+    // The diary text being typed stays through a redraw of the same day (the holidays
+    // coming in, a trade date edited) and through hiding; another day loads its own.
+    auto* text = qobject_cast<QPlainTextEdit*>(diary->Field()->DiaryText());
+    QVERIFY(text);
+    diary->ShowDiary();
+    text->setFocus();
+    text->textCursor().insertText(U(u8"오늘 매수"));
+    f.main->Diary()->HolidaysArrived();
+    QCOMPARE(text->toPlainText(), U(u8"오늘 매수"));
+    diary->CloseButton()->click();
+    diary->ShowDiary();
+    QCOMPARE(text->toPlainText(), U(u8"오늘 매수"));
+    diary->Calendar()->ShowDate(diary->Calendar()->ShownDate() - 1, false);
+    QCOMPARE(text->toPlainText(), QString());
 }
 
 QTEST_MAIN(TestDiaryWiring)

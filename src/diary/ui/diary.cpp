@@ -122,9 +122,16 @@ void TFrmDiary::RepaintTitleColour() {
     SetTitleStyle(s);
 }
 
+void TFrmDiary::hideEvent(QHideEvent* e) {
+    BorderlessWindow::hideEvent(e);
+    RemoveKeyHandler(this);
+    bank_->WindowHidden();
+}
+
 void TFrmDiary::showEvent(QShowEvent* e) {
     BorderlessWindow::showEvent(e);
-    PushKeyHandler(this, [this](QKeyEvent* key) { return HandleKey(key); }, true);
+    PushKeyHandler(
+        this, [this](QKeyEvent* key) { return HandleKey(key); }, true);
 }
 
 bool TFrmDiary::HandleKey(QKeyEvent* key) {
@@ -133,8 +140,8 @@ bool TFrmDiary::HandleKey(QKeyEvent* key) {
     QWidget* grid = bank_->Grid();
     // The grid (and its cell editor) and the diary text take their keys themselves.
     const bool inGrid = focus && grid && (focus == grid || grid->isAncestorOf(focus));
-    const bool inText = focus && (focus == field_->DiaryText() ||
-                                  field_->DiaryText()->isAncestorOf(focus));
+    const bool inText =
+        focus && (focus == field_->DiaryText() || field_->DiaryText()->isAncestorOf(focus));
     switch (key->key()) {
         case Qt::Key_Escape:
             if (inGrid && focus != grid) return false;  // the editor cancels first

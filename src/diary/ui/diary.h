@@ -58,6 +58,7 @@ signals:
 protected:
     void OnCloseButton() override { CloseDiary(); }
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -119,10 +119,13 @@ void DiaryField::LimitTyping(int position, int added) {
 void DiaryField::SetText(const QString& text) {
     loading_ = true;
     MmDiary->setPlainText(text);
+    MmDiary->document()->setModified(false);
     loading_ = false;
 }
 
 void DiaryField::LoadDate(double date) {
+    // The same day shown again (a redraw of the calendar) keeps what is being typed.
+    if (DateOf(date) == date_ && MmDiary->document()->isModified()) return;
     date_ = DateOf(date);
     auto waiting = std::find_if(unsaved_.begin(), unsaved_.end(),
                                 [&](const Unsaved& u) { return u.date == date_; });
@@ -158,6 +161,8 @@ void DiaryField::Save() {
     std::erase_if(unsaved_, [&](const Unsaved& u) { return u.date == date_; });
     unsaved_.push_back({date_, TextLines()});
     const QStringList failed = SaveWaiting();
+    // Saved (or waiting to be saved again): the text is no longer only in the field.
+    MmDiary->document()->setModified(false);
     if (!failed.isEmpty())
         WarnBox(this,
                 Q(u8"%1 일기를 저장하지 못했습니다. 쓴 글은 그대로 두고, 다음에 저장할 때와 "

@@ -162,6 +162,11 @@ void TradeBankPanel::FillGrid() {
     busy_ = false;
 }
 
+void TradeBankPanel::WindowHidden() {
+    grid_->CommitEditing();
+    busy_ = false;
+}
+
 void TradeBankPanel::PassStarted() {
     setEnabled(false);
 }

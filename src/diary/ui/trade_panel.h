@@ -44,6 +44,9 @@ public:
     void FollowBookRow(std::size_t bookPosition);
     QWidget* Grid() const;
     RowLinks& Links() { return *links_; }
+    // The window was hidden: an open editor's text goes into its row (kept, unsaved) and
+    // the periodic refresh is no longer held back by a cell the user left selected.
+    void WindowHidden();
 
     // Handlers of the grid.
     void AddRow();

@@ -125,11 +125,10 @@ TFrmView::TFrmView(const TradeView* view, QList<QAction*> menuActions)
     const QString linkCaptions[] = {Q(u8"공시(&A)"), Q(u8"뉴스(&N)"), Q(u8"토론(&D)"),
                                     Q(u8"회사(&F)")};
     for (int link = 0; link < 4; ++link)
-        connect(linkMenu_->addAction(linkCaptions[link]), &QAction::triggered, this,
-                [this, link] {
-                    if (view_ && clickedRow_ >= 0 && clickedRow_ < int(view_->size()))
-                        emit rowLinkRequested(link, clickedRow_);
-                });
+        connect(linkMenu_->addAction(linkCaptions[link]), &QAction::triggered, this, [this, link] {
+            if (view_ && clickedRow_ >= 0 && clickedRow_ < int(view_->size()))
+                emit rowLinkRequested(link, clickedRow_);
+        });
 
     // Settings: size, place (-1 = the default corner) and opacity.
     const int w = std::max(kMinWidth, ReadIntSetting(setting::kSimpleW));
