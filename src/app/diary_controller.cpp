@@ -1,5 +1,7 @@
 #include "app/diary_controller.h"
 
+#include <QDialog>
+
 #include "app/schedule_controller.h"
 #include "base/settings.h"
 #include "diary/ui/calendar_panel.h"
@@ -67,10 +69,13 @@ bool DiaryController::AskToSaveForExit() {
 bool DiaryController::Exit() {
     if (!window_) return true;
     window_->hide();
+    // Its dialogs (the manager, the company search, a question) may be running their
+    // own loops below this call: they are ended, and the window itself lives on until
+    // the controller goes, after every loop has returned.
+    for (QDialog* dialog : window_->findChildren<QDialog*>())
+        if (dialog->isVisible()) dialog->reject();
     window_->CloseBrowsers();
-    const bool saved = window_->SaveForExit();
-    delete window_.data();
-    return saved;
+    return window_->SaveForExit();
 }
 
 void DiaryController::PassStarted() {

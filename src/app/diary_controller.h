@@ -34,8 +34,8 @@ public:
     void HolidaysArrived();
     // The user's exit: the save question of a changed book. False: the exit is cancelled.
     bool AskToSaveForExit();
-    // Exit: what is left unsaved saved, the link browsers closed, the window destroyed.
-    // False when something could not be written.
+    // Exit: its dialogs ended, what is left unsaved saved, the link browsers closed (the
+    // window is destroyed with the controller). False when something could not be written.
     bool Exit();
 
     // DiaryHooks

@@ -75,6 +75,7 @@ private slots:
     void detailOfTheSimpleViewOpensTheDiary();
     void exitAsksAboutAChangedBook();
     void leftCellAndTypedDiaryOutliveHidingAndRedraws();
+    void stopSignalWithTheManagerOpen();
 
 private:
     SettableClock clock_{0};
@@ -227,6 +228,25 @@ void TestDiaryWiring::leftCellAndTypedDiaryOutliveHidingAndRedraws() {
     QCOMPARE(text->toPlainText(), U(u8"오늘 매수"));
     diary->Calendar()->ShowDate(diary->Calendar()->ShownDate() - 1, false);
     QCOMPARE(text->toPlainText(), QString());
+}
+
+void TestDiaryWiring::stopSignalWithTheManagerOpen() {
+    AppFixture f;
+    Account().pushOn = false;
+    f.main->Diary()->Show();
+    TFrmDiary* diary = f.main->Diary()->Window();
+    // The manager's own loop runs when the signal comes: it is ended, the exit runs, and
+    // the window goes only when the loops have returned.
+    bool managerShown = false;
+    QTimer::singleShot(300, [&] {
+        managerShown = QApplication::activeModalWidget() != nullptr;
+        f.main->ExitOnSignal();
+    });
+    emit diary->Field()->searchRequested(QString());
+    QVERIFY(managerShown);
+    QCOMPARE(f.quits, 1);
+    QVERIFY(!diary->isVisible());
+    QVERIFY(QFile::exists(f.Path("diary/header.dat")));
 }
 
 QTEST_MAIN(TestDiaryWiring)

@@ -99,14 +99,15 @@ TFrmDiary::~TFrmDiary() {
 }
 
 void TFrmDiary::Arrange() {
-    const int top = kBand + 4;
+    // The calendar and the field under it fill the left side's full height.
+    const int top = kBand;
     calendar_->setGeometry(kMargin, top, kCalendarWidth, kCalendarHeight);
-    const int fieldTop = top + kCalendarHeight + 4;
-    field_->setGeometry(kMargin, fieldTop, kCalendarWidth, height() - fieldTop - kMargin);
+    const int fieldTop = top + kCalendarHeight + 1;
+    field_->move(kMargin, fieldTop);
     const int bankLeft = kMargin + kCalendarWidth + 8;
     const int okHeight = 30;
-    bank_->setGeometry(bankLeft, top, width() - bankLeft - kMargin,
-                       height() - top - okHeight - kMargin - 6);
+    bank_->setGeometry(bankLeft, top + 4, width() - bankLeft - kMargin,
+                       height() - top - 4 - okHeight - kMargin - 6);
     btnOk_->setGeometry(width() - kMargin - 100, height() - kMargin - okHeight, 100, okHeight);
 }
 

@@ -172,10 +172,8 @@ void DiaryField::Save() {
 }
 
 bool DiaryField::SaveAtExit() {
-    const QStringList failed = SaveWaiting();
-    if (!failed.isEmpty())
-        WarnBox(this, Q(u8"%1 일기를 저장하지 못했습니다.").arg(failed.join(", ")), Caption());
-    return failed.isEmpty();
+    // The exit says it once, with whatever else could not be written.
+    return SaveWaiting().isEmpty();
 }
 
 QStringList DiaryField::SaveWaiting() {

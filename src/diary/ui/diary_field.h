@@ -32,7 +32,8 @@ public:
     double Date() const { return date_; }
     // "저장": the text for the shown date, after the saves still waiting.
     void Save();
-    // Exit: the saves that failed are tried once more; false when one still fails.
+    // Exit: the saves that failed are tried once more, without a box of its own; false
+    // when one still fails.
     bool SaveAtExit();
     // Days whose save failed and waits for the next one.
     std::vector<double> UnsavedDates() const;
