@@ -11,6 +11,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -74,6 +75,7 @@ public:
     std::mutex mutex;
     std::deque<qint64> posted;
     qint64 worst = 0;
+    qint64 worstAt = 0;
     long handled = 0;
 
 protected:
@@ -81,7 +83,11 @@ protected:
         if (e->type() != QEvent::KeyPress) return false;
         std::lock_guard lock(mutex);
         if (posted.empty()) return true;
-        worst = std::max(worst, clock.elapsed() - posted.front());
+        const qint64 now = clock.elapsed();
+        if (now - posted.front() > worst) {
+            worst = now - posted.front();
+            worstAt = now;
+        }
         posted.pop_front();
         ++handled;
         return true;
@@ -114,15 +120,24 @@ void ManagerRebuild(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        while (window.Working()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        // The refresh after the scan, then a little more input.
-        const qint64 until = keys.clock.elapsed() + 200;
-        while (keys.clock.elapsed() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The window's own loop (as its modal run has), until the scan and the refresh
+        // after it are done and a little more input has come.
+        QEventLoop loop;
+        QTimer check;
+        qint64 doneAt = -1;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (doneAt < 0 && !window.Working()) doneAt = keys.clock.elapsed();
+            if (doneAt >= 0 && keys.clock.elapsed() > doneAt + 200) loop.quit();
+        });
+        check.start(10);
+        loop.exec();
         stop = true;
         poster.join();
         QApplication::processEvents();
         state.counters["worst_input_delay_ms"] = double(keys.worst);
         state.counters["inputs"] = double(keys.handled);
+        state.counters["worst_at_s"] = keys.worstAt / 1000.0;
+        state.counters["scan_s"] = doneAt / 1000.0;
         if (window.Days().size() != kDays) state.SkipWithError("days not read");
     }
 }

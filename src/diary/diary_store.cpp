@@ -1,5 +1,6 @@
 #include "diary/diary_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,14 +111,47 @@ bool HoldsWord(std::string_view line, std::string_view word) {
 
 }  // namespace
 
+namespace {
+
 // Which version of a file was read: a save writes a new file and renames it over the
 // old one, so the inode changes even where the clock is too coarse to tell.
-DiaryFileStamp DiaryFileStampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
+DiaryFileStamp StampOf(const struct stat& st) {
     return {true, static_cast<unsigned long long>(st.st_ino),
             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
             static_cast<long long>(st.st_size)};
+}
+
+struct DayFileSeen {
+    double date;
+    DiaryFileStamp stamp;
+};
+
+// The day files with their stamps, newest first: one pass over the folder, each file
+// looked at beside it (no path walk per file), for the finish of a long scan.
+std::vector<DayFileSeen> SeeDayFiles() {
+    std::vector<DayFileSeen> seen;
+    DIR* dir = ::opendir(DiaryFolderPath().c_str());
+    if (!dir) return seen;
+    const int fd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        double date = 0;
+        if (!DiaryDayFromFileName(e->d_name, date)) continue;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+        seen.push_back({date, StampOf(st)});
+    }
+    ::closedir(dir);
+    std::sort(seen.begin(), seen.end(),
+              [](const DayFileSeen& a, const DayFileSeen& b) { return a.date > b.date; });
+    return seen;
+}
+
+}  // namespace
+
+DiaryFileStamp DiaryFileStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return StampOf(st);
 }
 
 std::string DiaryFolderPath() {
@@ -337,10 +371,10 @@ DiaryWrite DiaryIndexRebuild::Finish() {
     days_.clear();
     protectedSummaries_.clear();
     stamps_.clear();
-    for (double date : ListDiaryDays()) {  // newest first
+    for (const DayFileSeen& file : SeeDayFiles()) {
+        const double date = file.date;
         auto it = read.find(date);
-        if (it != read.end() && oldStamps[it->second].read &&
-            oldStamps[it->second] == DiaryFileStampOf(DiaryDayPath(date))) {
+        if (it != read.end() && oldStamps[it->second].read && oldStamps[it->second] == file.stamp) {
             days_.push_back(std::move(oldDays[it->second]));
             protectedSummaries_.push_back(std::move(oldSummaries[it->second]));
             stamps_.push_back(oldStamps[it->second]);

@@ -19,13 +19,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/datetime.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "diary/ui/progress.h"
+#include "gui/async.h"
 #include "gui/dialogs.h"
 #include "gui/focus_colour.h"
 #include "gui/grid.h"
@@ -213,7 +213,7 @@ void TFrmMgrDiary::StartScan() {
     for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = i;
     Refresh();
     if (days_.empty()) {
-        ScanDone(false);
+        ScanDone(false);  // nothing to read: no files to wait for
         return;
     }
     busy_.SetBusy(true, Q(u8"다이어리를 읽습니다..."), false);
@@ -233,30 +233,38 @@ void TFrmMgrDiary::ScanStep(int n) {
     FillRow(n);
 }
 
-void TFrmMgrDiary::ScanDone(bool deferSearch) {
+void TFrmMgrDiary::ScanDone(bool onWorker) {
     worker_ = nullptr;
     busy_.SetBusy(false, QString(), false);
     CloseProgress();
+    std::shared_ptr<DiaryIndexRebuild> rebuild = std::move(rebuild_);
+    auto finish = [rebuild] {
+        DiaryWrite w = rebuild->Finish();
+        return std::make_pair(std::move(w), rebuild->Days());
+    };
+    if (!onWorker) {
+        ScanFinished(finish());
+        return;
+    }
+    // Listing and stamping ten years of files and writing the index take longer than
+    // the window may keep input waiting; the list stays as it is meanwhile.
+    finishing_ = true;
+    RunRequest(this, std::move(finish), [this](std::pair<DiaryWrite, std::vector<DiaryDay>> r) {
+        if (!finishing_) return;  // closed meanwhile
+        finishing_ = false;
+        ScanFinished(std::move(r));
+    });
+}
+
+void TFrmMgrDiary::ScanFinished(std::pair<DiaryWrite, std::vector<DiaryDay>> result) {
     SetWorking(false);
-    const DiaryWrite w = rebuild_->Finish();
-    days_ = rebuild_->Days();
-    rebuild_.reset();
+    days_ = std::move(result.second);
     // The finish may have found days added or gone; until the search shows its rows,
     // a row still stands for a day that is there.
     shown_.resize(std::min(shown_.size(), days_.size()));
     for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = i;
-    TellWrite(w, Q(u8"다이어리 목록(header.dat)을 저장하지 못했습니다."));
-    if (!deferSearch) {
-        RunSearch();
-        return;
-    }
-    // Input waiting since the write goes first.
-    searchPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!searchPending_) return;
-        searchPending_ = false;
-        RunSearch();
-    });
+    TellWrite(result.first, Q(u8"다이어리 목록(header.dat)을 저장하지 못했습니다."));
+    RunSearch();
 }
 
 void TFrmMgrDiary::RunSearch() {
@@ -297,7 +305,11 @@ void TFrmMgrDiary::RunSearch() {
 }
 
 void TFrmMgrDiary::StopWorker() {
-    searchPending_ = false;
+    if (finishing_) {
+        // The index of a scan that read every day is written all the same.
+        finishing_ = false;
+        SetWorking(false);
+    }
     if (!worker_) return;
     worker_->Cancel();
     worker_ = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -39,7 +40,7 @@ public:
 
     std::optional<double> Result() const { return result_; }
     // A scan or a search is running.
-    bool Working() const { return worker_ != nullptr || searchPending_; }
+    bool Working() const { return worker_ != nullptr || finishing_; }
     const std::vector<DiaryDay>& Days() const { return days_; }
     // The shown rows' days (indices into Days()).
     const std::vector<std::size_t>& Shown() const { return shown_; }
@@ -65,7 +66,8 @@ private:
     void FormCreate();
     void StartScan();
     void ScanStep(int n);
-    void ScanDone(bool deferSearch);
+    void ScanDone(bool onWorker);
+    void ScanFinished(std::pair<DiaryWrite, std::vector<DiaryDay>> result);
     void RunSearch();
     void Refresh();
     void FillRow(int row);
@@ -84,7 +86,7 @@ private:
     std::optional<double> result_;
     std::unique_ptr<DiaryIndexRebuild> rebuild_;
     QPointer<TCountThread> worker_;
-    bool searchPending_ = false;  // the scan is done, its search comes next
+    bool finishing_ = false;  // the scan's index is being written
 
     QLineEdit* EdText = nullptr;
     QPushButton* BtnSearch = nullptr;
