@@ -488,6 +488,22 @@ BusyIndicator::BusyIndicator(QSystemTrayIcon* tray, QIcon normal, QList<QIcon> b
     : QObject(parent), tray_(tray), normal_(std::move(normal)), busy_(std::move(busy)) {
     timer_.setInterval(400);
     connect(&timer_, &QTimer::timeout, this, [this] { NextPicture(); });
+    balloonTimer_.setSingleShot(true);
+    connect(&balloonTimer_, &QTimer::timeout, this, [this] {
+        if (IsBusy()) ShowBusyBalloon(pendingBalloon_);
+    });
+}
+
+void BusyIndicator::ShowBusyBalloon(const QString& text) {
+    if (lastBalloon_.isValid() && lastBalloon_.elapsed() < kBalloonSpacingMs) {
+        pendingBalloon_ = text;
+        if (!balloonTimer_.isActive())
+            balloonTimer_.start(int(kBalloonSpacingMs - lastBalloon_.elapsed()));
+        return;
+    }
+    lastBalloon_.start();
+    if (tray_ && QSystemTrayIcon::isSystemTrayAvailable())
+        tray_->showMessage(QStringLiteral("Tolvan"), text, QSystemTrayIcon::Information, 10000);
 }
 
 void BusyIndicator::NextPicture() {
@@ -506,12 +522,12 @@ void BusyIndicator::SetBusy(bool busy, const QString& text, bool stopSound) {
         }
         if (!text.isEmpty()) {
             balloonShown_ = true;
-            if (canShow)
-                tray_->showMessage(QStringLiteral("Tolvan"), text, QSystemTrayIcon::Information,
-                                   10000);
+            ShowBusyBalloon(text);
         }
         return;
     }
+    balloonTimer_.stop();
+    lastBalloon_.invalidate();
     if (progressCloser_) progressCloser_();
     if (stopSound) {
         SoundPlayer::Instance().Stop();

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -152,14 +153,22 @@ public:
     // Closes the progress dialog of a diary search when one is open.
     void SetProgressCloser(std::function<void()> closer) { progressCloser_ = std::move(closer); }
 
+    // Busy balloons come at most this often; a text given sooner waits and only the
+    // latest is shown (a diary scan gives one per day, ten a second).
+    static constexpr int kBalloonSpacingMs = 1000;
+
 private:
     void NextPicture();
+    void ShowBusyBalloon(const QString& text);
     QSystemTrayIcon* tray_;
     QIcon normal_;
     QList<QIcon> busy_;
     QTimer timer_;
     int frame_ = 0;
     bool balloonShown_ = false;
+    QElapsedTimer lastBalloon_;
+    QTimer balloonTimer_;
+    QString pendingBalloon_;
     std::function<void()> progressCloser_;
 };
 
