@@ -158,4 +158,47 @@ void SetStatusPanel(StatusPanels* bar, int index, const QString& text) {
     label->setFixedWidth(QFontMetrics(bar->font()).horizontalAdvance(text + "0000000"));
 }
 
+void PaintGroupedHeaderSection(const QHeaderView& header, QPainter* p, const QRect& rect,
+                               int logical, const std::function<QString(int)>& headingOf,
+                               const std::function<QColor(const QString&)>& fillOf,
+                               const QString& caption, bool captionSpansUngrouped) {
+    const QColor line(0xA0, 0xA0, 0xA0);
+    const QColor text(0x20, 0x20, 0x20);
+    p->save();
+    p->setClipRect(rect);
+    p->fillRect(rect, QColor(0xF4, 0xF4, 0xF4));
+    const QString heading = headingOf(logical);
+    const int half = rect.height() / 2;
+    QRect captionRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
+    if (!heading.isEmpty()) {
+        // Drawn over the whole group and clipped to this section, so the sections together
+        // show it once, centred over its columns.
+        int first = logical, last = logical;
+        while (first > 0 && headingOf(first - 1) == heading) --first;
+        while (last + 1 < header.count() && headingOf(last + 1) == heading) ++last;
+        const int left = header.sectionViewportPosition(first);
+        const int right = header.sectionViewportPosition(last) + header.sectionSize(last);
+        p->fillRect(QRect(rect.left(), rect.top(), rect.width(), half), fillOf(heading));
+        QFont bold = header.font();
+        bold.setBold(true);
+        p->setFont(bold);
+        p->setPen(text);
+        p->drawText(QRect(left, rect.top(), right - left, half), Qt::AlignCenter, heading);
+        p->setPen(line);
+        p->drawLine(rect.left(), rect.top() + half, rect.right(), rect.top() + half);
+        p->drawLine(rect.right(), logical == last ? rect.top() : rect.top() + half, rect.right(),
+                    rect.bottom());
+    } else {
+        if (captionSpansUngrouped) captionRect = rect;
+        p->setPen(line);
+        p->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    }
+    p->setPen(line);
+    p->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    p->setFont(header.font());
+    p->setPen(text);
+    p->drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignCenter, caption);
+    p->restore();
+}
+
 }  // namespace tolvan

@@ -8,8 +8,10 @@
 #include <QTableWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QHeaderView;
 class QLabel;
 
 namespace tolvan {
@@ -34,6 +36,15 @@ void SetGridRows(QTableWidget* grid, int minimum, int dataRows);
 void ShowSortHint(QWidget* grid, int x, int y, int column, uint32_t sortableColumns);
 void AppendGridRow(QTableWidget* grid, int column, bool edit);
 void FitLastColumn(QTableWidget* grid, int rowThreshold, int column, int width);
+// One section of a header with group headings over its captions: the heading of a run of
+// sections that share it is drawn once, centred over the run, on `fillOf(heading)`; the
+// caption goes under it. A section without a heading has its caption in the lower half,
+// or over the whole height when `captionSpansUngrouped`.
+void PaintGroupedHeaderSection(const QHeaderView& header, QPainter* p, const QRect& rect,
+                               int logical, const std::function<QString(int)>& headingOf,
+                               const std::function<QColor(const QString&)>& fillOf,
+                               const QString& caption, bool captionSpansUngrouped);
+
 // Trimmed; cut from the end (whole characters) until it fits with "..".
 QString FitText(const QFontMetrics& metrics, int maxWidth, const QString& text);
 

@@ -237,46 +237,14 @@ void HistoryHeader::paintSection(QPainter* p, const QRect& rect, int logical) co
                                            QColor(0xE2, 0xEF, 0xDA), QColor(0xFF, 0xF2, 0xCC),
                                            QColor(0xE6, 0xE6, 0xE6)};
     static const char* kGroups[] = {"종목", "기대값", "계산값", "매수", "매도"};
-    const QColor line(0xA0, 0xA0, 0xA0);
-    p->save();
-    p->setClipRect(rect);
-    p->fillRect(rect, QColor(0xF4, 0xF4, 0xF4));
-
-    QString heading = ColumnHeading(logical);
-    int half = rect.height() / 2;
-    QRect bottom(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
-    if (!heading.isEmpty()) {
-        // The heading is drawn over the whole group and clipped to this section, so the
-        // sections together show it once, centred over its columns.
-        int first = logical, last = logical;
-        while (first > 0 && ColumnHeading(first - 1) == heading) --first;
-        while (last + 1 < count() && ColumnHeading(last + 1) == heading) ++last;
-        int left = sectionViewportPosition(first);
-        int right = sectionViewportPosition(last) + sectionSize(last);
-        QRect group(left, rect.top(), right - left, half);
-        QColor fill = kGroupColours[0];
-        for (int g = 0; g < 5; ++g)
-            if (heading == QString::fromUtf8(kGroups[g])) fill = kGroupColours[g];
-        p->fillRect(QRect(rect.left(), rect.top(), rect.width(), half), fill);
-        QFont bold = font();
-        bold.setBold(true);
-        p->setFont(bold);
-        p->setPen(QColor(0x20, 0x20, 0x20));
-        p->drawText(group, Qt::AlignCenter, heading);
-        p->setPen(line);
-        p->drawLine(rect.left(), rect.top() + half, rect.right(), rect.top() + half);
-        int x = rect.right();
-        p->drawLine(x, logical == last ? rect.top() : rect.top() + half, x, rect.bottom());
-    } else {
-        p->setPen(line);
-        p->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-    }
-    p->setPen(line);
-    p->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-    p->setFont(font());
-    p->setPen(QColor(0x20, 0x20, 0x20));
-    p->drawText(bottom.adjusted(2, 0, -2, 0), Qt::AlignCenter, ColumnCaption(logical));
-    p->restore();
+    PaintGroupedHeaderSection(
+        *this, p, rect, logical, ColumnHeading,
+        [](const QString& heading) {
+            for (int g = 0; g < 5; ++g)
+                if (heading == QString::fromUtf8(kGroups[g])) return kGroupColours[g];
+            return kGroupColours[0];
+        },
+        ColumnCaption(logical), false);
 }
 
 void HistoryHeader::mouseMoveEvent(QMouseEvent* e) {

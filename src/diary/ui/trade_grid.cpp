@@ -363,47 +363,16 @@ QSize TradeHeader::sizeHint() const {
 }
 
 void TradeHeader::paintSection(QPainter* p, const QRect& rect, int logical) const {
-    const QColor line(0xA0, 0xA0, 0xA0);
-    p->save();
-    p->setClipRect(rect);
-    p->fillRect(rect, QColor(0xF4, 0xF4, 0xF4));
-    const QString heading = Heading(logical);
-    const int half = rect.height() / 2;
-    QRect captionRect = rect;
-    if (!heading.isEmpty()) {
-        // Drawn over the whole group and clipped to this section, so the sections show it
-        // once, centred over its columns.
-        int first = logical, last = logical;
-        while (first > 0 && Heading(first - 1) == heading) --first;
-        while (last + 1 < count() && Heading(last + 1) == heading) ++last;
-        const int left = sectionViewportPosition(first);
-        const int right = sectionViewportPosition(last) + sectionSize(last);
-        static const QColor kFills[] = {QColor(0xFF, 0xE4, 0xC4), QColor(0xD4, 0xE8, 0xFF),
-                                        QColor(0xE2, 0xEF, 0xDA)};
-        const int group = heading == QString::fromUtf8("관련정보") ? 1
+    static const QColor kFills[] = {QColor(0xFF, 0xE4, 0xC4), QColor(0xD4, 0xE8, 0xFF),
+                                    QColor(0xE2, 0xEF, 0xDA)};
+    PaintGroupedHeaderSection(
+        *this, p, rect, logical, Heading,
+        [](const QString& heading) {
+            return kFills[heading == QString::fromUtf8("관련정보") ? 1
                           : heading == QString::fromUtf8("분석")   ? 2
-                                                                   : 0;
-        p->fillRect(QRect(rect.left(), rect.top(), rect.width(), half), kFills[group]);
-        QFont bold = font();
-        bold.setBold(true);
-        p->setFont(bold);
-        p->setPen(QColor(0x20, 0x20, 0x20));
-        p->drawText(QRect(left, rect.top(), right - left, half), Qt::AlignCenter, heading);
-        p->setPen(line);
-        p->drawLine(rect.left(), rect.top() + half, rect.right(), rect.top() + half);
-        p->drawLine(rect.right(), logical == last ? rect.top() : rect.top() + half, rect.right(),
-                    rect.bottom());
-        captionRect.setTop(rect.top() + half);
-    } else {
-        p->setPen(line);
-        p->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-    }
-    p->setPen(line);
-    p->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-    p->setFont(font());
-    p->setPen(QColor(0x20, 0x20, 0x20));
-    p->drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignCenter, Caption(logical));
-    p->restore();
+                                                                   : 0];
+        },
+        Caption(logical), true);
 }
 
 void TradeHeader::mouseMoveEvent(QMouseEvent* e) {
