@@ -42,6 +42,7 @@
 #include "gui/hi.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
@@ -443,12 +444,7 @@ void TFrmMain::BtnDiaryClick() {
 }
 
 void TFrmMain::ShowMainWindow() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
 }
 
 void TFrmMain::MenuOpenClick() {

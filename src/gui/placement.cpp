@@ -46,4 +46,13 @@ void KeepInsideAvailableArea(QWidget* w) {
     if (kept.topLeft() != w->pos()) w->move(kept.topLeft());
 }
 
+void ShowInFront(QWidget* w) {
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 }  // namespace tolvan

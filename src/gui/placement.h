@@ -20,5 +20,7 @@ QRect KeptInside(QRect rect, const QRect& area);
 void PlaceInAvailableArea(QWidget* w, QPoint offset);
 // Keeps `w`'s geometry inside its screen's available area.
 void KeepInsideAvailableArea(QWidget* w);
+// Shown (restored when minimised), raised and activated.
+void ShowInFront(QWidget* w);
 
 }  // namespace tolvan

@@ -16,6 +16,7 @@
 #include "gui/dialogs.h"
 #include "gui/keyhook.h"
 #include "gui/painting.h"
+#include "gui/placement.h"
 #include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
@@ -168,12 +169,7 @@ bool TFrmDiary::HandleKey(QKeyEvent* key) {
 }
 
 void TFrmDiary::ShowDiary() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
 }
 
 bool TFrmDiary::Confirm() {
