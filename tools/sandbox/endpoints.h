@@ -14,5 +14,6 @@ void RegisterControl(Sandbox& sandbox);    // control.cpp
 void RegisterSchedule(Sandbox& sandbox);   // schedule_service.cpp
 void RegisterMessaging(Sandbox& sandbox);  // messaging.cpp
 void RegisterRowLinks(Sandbox& sandbox);   // row_links.cpp
+void RegisterDisclosures(Sandbox& sandbox);  // disclosures.cpp
 
 }  // namespace sandbox
