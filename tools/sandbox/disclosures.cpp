@@ -109,7 +109,8 @@ std::string ListPage(const std::string& kind, int page, const List& list) {
            "function build(data) {\n"
            "  var t = document.createElement('table');\n"
            "  var head = t.insertRow();\n"
-           "  ['시간', '공시대상회사', '보고서명', '제출인', '접수일자', '비고'].forEach(function(h) {\n"
+           "  ['시간', '공시대상회사', '보고서명', '제출인', '접수일자', "
+           "'비고'].forEach(function(h) {\n"
            "    var th = document.createElement('th'); th.textContent = h; head.appendChild(th);\n"
            "  });\n"
            "  data.rows.forEach(function(r) {\n"
@@ -148,8 +149,8 @@ std::string RowsJson(const List& list, int page) {
     const int per = list.perPage > 0 ? list.perPage : 1;
     const int count = static_cast<int>(list.rows.size());
     const int pages = count == 0 ? 1 : (count + per - 1) / per;
-    std::string out = "{\"page\":" + std::to_string(page) + ",\"pages\":" +
-                      std::to_string(pages) + ",\"rows\":[";
+    std::string out =
+        "{\"page\":" + std::to_string(page) + ",\"pages\":" + std::to_string(pages) + ",\"rows\":[";
     bool first = true;
     for (int i = (page - 1) * per; i < count && i < page * per; ++i) {
         const Filing& f = list.rows[i];
@@ -187,7 +188,8 @@ void SetRows(Lists& lists, Call& call) {
         std::size_t from = 0;
         for (int i = 0; i < 4; ++i) {
             std::size_t bar = i < 3 ? line.find('|', from) : std::string::npos;
-            *fields[i] = line.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+            *fields[i] =
+                line.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
             if (bar == std::string::npos) break;
             from = bar + 1;
         }
@@ -223,8 +225,7 @@ void RegisterDisclosures(Sandbox& sandbox) {
         }
         SendUtf8(call.res, json, "application/json");
     });
-    sandbox.Handle("/_control/disclosures",
-                   [lists](Call& call) { SetRows(*lists, call); });
+    sandbox.Handle("/_control/disclosures", [lists](Call& call) { SetRows(*lists, call); });
 }
 
 }  // namespace sandbox
