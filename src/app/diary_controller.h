@@ -3,6 +3,8 @@
 // book, and its part of the exit.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 
@@ -36,6 +38,9 @@ public:
     // False when something could not be written.
     bool Exit();
 
+    // The disclosure poll that a confirm runs when rows were added.
+    void SetDisclosurePoll(std::function<void()> poll) { disclosurePoll_ = std::move(poll); }
+
     // DiaryHooks
     void PassStarted() override;
     void RowRead(int viewIndex) override;
@@ -53,6 +58,7 @@ private:
     BusyState& busy_;
     QPointer<TFrmDiary> window_;
     bool hiddenWithMain_ = false;
+    std::function<void()> disclosurePoll_;
 };
 
 }  // namespace tolvan

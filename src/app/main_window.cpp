@@ -32,6 +32,7 @@
 #include "calc/history_store.h"
 #include "calc/ui/history.h"
 #include "app/diary_controller.h"
+#include "app/disclosure_controller.h"
 #include "diary/trade_store.h"
 #include "diary/ui/progress.h"
 #include "directory/code_directory.h"
@@ -127,8 +128,9 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     // The busy state's switch-off closes the diary manager's progress dialog.
     tray_->Busy()->SetProgressCloser([] { CloseProgress(); });
 
-    // The playlist is read here, into CbSongs, once the playlist window exists; the two
-    // disclosure pollers are made here with the disclosure monitor.
+    // The playlist is read here, into CbSongs, once the playlist window exists.
+    disclosures_ = new DisclosureController(this, state_, *alerts_);
+    diary_->SetDisclosurePoll([this] { disclosures_->TmrAnnounceTimer(); });
 
     // Player chooser index (the chooser stays empty until the playlist exists),
     // continuous play, phone switch. The player's page is made on the first lock.
@@ -349,8 +351,7 @@ void TFrmMain::showEvent(QShowEvent* e) {
     if (firstShown_) return;
     firstShown_ = true;
     QTimer::singleShot(1000, this, &TFrmMain::SecondStartupStep);
-    // The disclosure timer and its first poll start here once the watch list and the
-    // disclosure monitor exist (when the watch list is not empty).
+    disclosures_->MainShownFirst();
 }
 
 void TFrmMain::hideEvent(QHideEvent* e) {
@@ -487,7 +488,7 @@ void TFrmMain::ExitProcedure() {
     if (!diary_->Exit()) WarnBox(this, Q(u8"주식일기를 저장하지 못했습니다."));
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
-    // The disclosure pollers are released here once they exist.
+    disclosures_->Exit();
     DeleteCodeFile();
     // The player page is unloaded here once the player exists.
     state_.calcHistory.clear();
