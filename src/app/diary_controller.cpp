@@ -22,7 +22,8 @@ TFrmDiary* DiaryController::EnsureWindow() {
     TradeBankPanel* bank = window_->Bank();
     bank->SetRefreshPeriodText(QString::number(Settings().refreshPeriod));
     connect(bank, &TradeBankPanel::pollPassRequested, &polling_, &PollingController::StartPollPass);
-    connect(bank, &TradeBankPanel::autoRefreshOff, this, [this] { polling_.SetAutoRefresh(false); });
+    connect(bank, &TradeBankPanel::autoRefreshOff, this,
+            [this] { polling_.SetAutoRefresh(false); });
     connect(bank, &TradeBankPanel::refreshPeriodChanged, this, [this](int minutes) {
         Settings().refreshPeriod = minutes;
         polling_.SetRefreshPeriod(minutes);
