@@ -5,7 +5,7 @@
 // - rss_added_mb: the resident memory the poll added at its peak, of this process and the
 //   web engine's processes together; rss_after_mb: what was still added 10 s after the
 //   poll ended (pages closed).
-// - pages_left: hidden pages still open once the poll ended.
+// - pages_left: hidden pages still open 10 s after the poll.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -105,9 +105,10 @@ void BM_PollBothLists(benchmark::State& state) {
         while (ended < 2 && limit.elapsed() < 120000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         probe.stop();
-        state.counters["pages_left"] = BrowserWindow::OpenWindows().size();
         state.counters["lines"] = double(y.NewLines().size() + k.NewLines().size());
         Wait(10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["pages_left"] = BrowserWindow::OpenWindows().size();
         sampler.stop();
         state.counters["ui_lateness_ms"] = double(lateness);
         state.counters["rss_added_mb"] = double(peak - before) / 1024.0;
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         warm->Quit();
         Wait(3000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
