@@ -50,11 +50,12 @@ void DiaryController::ShowWithMain() {
     hiddenWithMain_ = false;
 }
 
-void DiaryController::Confirmed(bool /*rowAdded*/) {
+void DiaryController::Confirmed(bool rowAdded) {
     // The view's lines come again with the pass.
     if (TFrmView* view = polling_.SimpleView()) view->ClearText();
     polling_.StartPollPass();
-    // Rows added: the disclosure poll runs here once the disclosure monitor exists.
+    // A new company may have filed already today.
+    if (rowAdded && disclosurePoll_) disclosurePoll_();
 }
 
 void DiaryController::HolidaysArrived() {

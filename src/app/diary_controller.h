@@ -3,6 +3,8 @@
 // book, and its part of the exit.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 
@@ -38,6 +40,9 @@ public:
     // window is destroyed with the controller). False when something could not be written.
     bool Exit();
 
+    // The disclosure poll that a confirm runs when rows were added.
+    void SetDisclosurePoll(std::function<void()> poll) { disclosurePoll_ = std::move(poll); }
+
     // DiaryHooks
     void PassStarted() override;
     void RowRead(int viewIndex) override;
@@ -55,6 +60,7 @@ private:
     BusyState& busy_;
     QPointer<TFrmDiary> window_;
     bool hiddenWithMain_ = false;
+    std::function<void()> disclosurePoll_;
 };
 
 }  // namespace tolvan

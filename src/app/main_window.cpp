@@ -18,6 +18,7 @@
 #include "app/clock_tick.h"
 #include "app/companion.h"
 #include "app/diary_controller.h"
+#include "app/disclosure_controller.h"
 #include "app/lock_cover.h"
 #include "app/polling.h"
 #include "app/schedule_controller.h"
@@ -128,8 +129,9 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     // The busy state's switch-off closes the diary manager's progress dialog.
     tray_->Busy()->SetProgressCloser([] { CloseProgress(); });
 
-    // The playlist is read here, into CbSongs, once the playlist window exists; the two
-    // disclosure pollers are made here with the disclosure monitor.
+    // The playlist is read here, into CbSongs, once the playlist window exists.
+    disclosures_ = new DisclosureController(this, state_, *alerts_);
+    diary_->SetDisclosurePoll([this] { disclosures_->TmrAnnounceTimer(); });
 
     // Player chooser index (the chooser stays empty until the playlist exists),
     // continuous play, phone switch. The player's page is made on the first lock.
@@ -351,8 +353,7 @@ void TFrmMain::showEvent(QShowEvent* e) {
     if (firstShown_) return;
     firstShown_ = true;
     QTimer::singleShot(1000, this, &TFrmMain::SecondStartupStep);
-    // The disclosure timer and its first poll start here once the watch list and the
-    // disclosure monitor exist (when the watch list is not empty).
+    disclosures_->MainShownFirst();
 }
 
 void TFrmMain::hideEvent(QHideEvent* e) {
@@ -484,7 +485,7 @@ void TFrmMain::ExitProcedure() {
     if (!diary_->Exit()) WarnBox(this, Q(u8"주식일기를 저장하지 못했습니다."));
     feeSlot_->CloseWindow();
     brokerSlot_->CloseWindow();
-    // The disclosure pollers are released here once they exist.
+    disclosures_->Exit();
     DeleteCodeFile();
     // The player page is unloaded here once the player exists.
     state_.calcHistory.clear();

@@ -27,6 +27,7 @@ class LockCover;
 class MainToolbar;
 class MarketCalendar;
 class DiaryController;
+class DisclosureController;
 class PollingController;
 class ScheduleController;
 class ServerClock;
@@ -74,6 +75,7 @@ public:
     PollingController* Polling() const { return polling_; }
     ScheduleController* Schedule() const { return schedule_; }
     DiaryController* Diary() const { return diary_; }
+    DisclosureController* Disclosures() const { return disclosures_; }
     ClockTicker* Clock() const { return clock_; }
     MarketCalendar& Calendar() { return *calendar_; }
     ServerClock* ServerTime() const { return serverClock_; }
@@ -154,6 +156,7 @@ private:
     PollingController* polling_ = nullptr;
     ScheduleController* schedule_ = nullptr;
     DiaryController* diary_ = nullptr;
+    DisclosureController* disclosures_ = nullptr;
 };
 
 }  // namespace tolvan

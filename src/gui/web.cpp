@@ -109,11 +109,13 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
         events.urlChanged = [this](const QUrl& url) { address_->setText(url.toString()); };
         events.titleChanged = [this](const QString& title) { setWindowTitle(title); };
         events.loadStarted = [this] { loaded_ = false; };
-        events.loadFinished = [this](bool) {
+        events.loadFinished = [this](bool ok) {
             loaded_ = true;
+            loadOk_ = ok;
             emit documentComplete(Address());
         };
         events.newWindow = [this] { return CreateForPage(); };
+        events.dialogsAllowed = [this] { return !hiddenPage_; };
         view_.reset(create(this, events));
     }
 
@@ -143,7 +145,14 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
     Windows().append(this);
 }
 
+void BrowserWindow::SetHiddenPage() {
+    hiddenPage_ = true;
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+}
+
 WebViewBackend* BrowserWindow::CreateForPage() {
+    if (hiddenPage_) return nullptr;
     auto* created = new BrowserWindow(false);
     if (newWindowHandler_) {
         newWindowHandler_(created);

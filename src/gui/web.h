@@ -36,6 +36,11 @@ public:
     // loaded.
     void ReadDocument(std::function<void(const QString&)> done);
     bool LoadFinished() const { return loaded_; }
+    // Whether the last load that finished succeeded (false for a failed one).
+    bool LoadSucceeded() const { return loadOk_; }
+    // A page nobody sees: it opens no windows and no dialogs of its own, and never takes
+    // the focus.
+    void SetHiddenPage();
     // False without the web engine module: the window only says that it is missing.
     bool CanShowPages() const { return view_ != nullptr; }
     void Quit();  // closes and destroys the window
@@ -59,6 +64,8 @@ private:
     QToolBar* bar_ = nullptr;
     QLineEdit* address_ = nullptr;
     bool loaded_ = false;
+    bool loadOk_ = false;
+    bool hiddenPage_ = false;
     bool quitNoticeSent_ = false;
     QString requested_;  // the address asked for, until the page reports its own
     std::function<void(BrowserWindow*)> newWindowHandler_;

@@ -26,6 +26,9 @@ struct WebViewEvents {
     // The page asks for a new window (window.open, target=_blank): the backend of the
     // window that takes it, made by the same module, or null to refuse.
     std::function<WebViewBackend*()> newWindow;
+    // False: the page's alert, confirm, prompt and file dialogs are answered as cancelled
+    // without showing anything (pages nobody sees).
+    std::function<bool()> dialogsAllowed;
 };
 
 class WebViewBackend {

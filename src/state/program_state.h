@@ -20,6 +20,8 @@ struct ProgramState {
     std::string lastPriceAlert;
     // Today's alarm items "moment=entry id", filled by the schedule.
     std::vector<std::string> dayAlarmList;
+    // AlertedCompanies: the companies whose filing was announced in this run (no case).
+    std::vector<std::string> alertedCompanies;
 
     bool simpleViewMode = false;
     bool firstAlertPending = true;

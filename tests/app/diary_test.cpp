@@ -38,6 +38,7 @@ Files InstallFor(SandboxServer& sandbox) {
     sandbox.Set("/program/whattime.php", 500, "");
     return Files{{"install.ini", "[Install]\r\nserviceHost=" + sandbox.BaseUrl() +
                                      "\r\nquoteHost=" + sandbox.BaseUrl() +
+                                     "\r\ndisclosureHost=http://127.0.0.1:9" +
                                      "\r\nhomePage=http://home.test/\r\n"}};
 }
 

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     sandbox::RegisterSchedule(sandbox);
     sandbox::RegisterMessaging(sandbox);
     sandbox::RegisterRowLinks(sandbox);
+    sandbox::RegisterDisclosures(sandbox);
 
     httplib::Server server;
     sandbox.Attach(server);

@@ -20,8 +20,24 @@ public:
 
 protected:
     QWebEnginePage* createWindow(WebWindowType) override;
+    void javaScriptAlert(const QUrl& origin, const QString& msg) override {
+        if (DialogsAllowed()) QWebEnginePage::javaScriptAlert(origin, msg);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override {
+        return DialogsAllowed() && QWebEnginePage::javaScriptConfirm(origin, msg);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& value,
+                          QString* result) override {
+        return DialogsAllowed() && QWebEnginePage::javaScriptPrompt(origin, msg, value, result);
+    }
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& old,
+                            const QStringList& types) override {
+        return DialogsAllowed() ? QWebEnginePage::chooseFiles(mode, old, types) : QStringList();
+    }
 
 private:
+    bool DialogsAllowed() const;
+
     EngineBackend* backend_;
 };
 
@@ -68,6 +84,8 @@ public:
         });
     }
 
+    bool DialogsAllowed() const { return !events_.dialogsAllowed || events_.dialogsAllowed(); }
+
     QWebEnginePage* NewWindowPage() {
         if (!events_.newWindow) return nullptr;
         // Every backend comes from this module's factory.
@@ -80,6 +98,10 @@ private:
     QPointer<QWebEngineView> view_;
     QPointer<EnginePage> page_;
 };
+
+bool EnginePage::DialogsAllowed() const {
+    return backend_->DialogsAllowed();
+}
 
 QWebEnginePage* EnginePage::createWindow(WebWindowType) {
     return backend_->NewWindowPage();

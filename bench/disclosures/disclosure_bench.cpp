@@ -1,0 +1,145 @@
+// A poll of both disclosure lists, three pages each, against the stand-in's script-built
+// pages, with the real 5-second reads.
+// - ui_lateness_ms: the longest a 10 ms timer of a shown window fired late during the
+//   poll, that is, how long input could have waited.
+// - rss_added_mb: the resident memory the poll added at its peak, of this process and the
+//   web engine's processes together; rss_after_mb: what was still added 10 s after the
+//   poll ended (pages closed).
+// - pages_left: hidden pages still open 10 s after the poll.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "directory/ui/notifyobj.h"
+#include "gui/web.h"
+#include "sandbox_server.h"
+
+using namespace tolvan;
+
+namespace {
+
+std::unique_ptr<test::SandboxServer> server;
+
+// Resident kB of `root` and every process below it.
+long TreeRssKb(pid_t root) {
+    std::map<pid_t, pid_t> parent;
+    std::map<pid_t, long> rss;
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+            if (pid <= 0) continue;
+            std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                std::istringstream in(line);
+                std::string key;
+                long value = 0;
+                in >> key >> value;
+                if (key == "PPid:") parent[pid] = static_cast<pid_t>(value);
+                if (key == "VmRSS:") rss[pid] = value;
+            }
+        }
+        closedir(d);
+    }
+    long total = 0;
+    for (const auto& [pid, kb] : rss) {
+        for (pid_t p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
+            if (p == root) {
+                total += kb;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void BM_PollBothLists(benchmark::State& state) {
+    QWidget window;
+    window.resize(400, 200);
+    window.show();
+    Wait(200);
+    for (auto _ : state) {
+        const long before = TreeRssKb(getpid());
+        long peak = before;
+        qint64 lateness = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout,
+                         [&] { lateness = std::max(lateness, sinceTick.restart() - 10); });
+        QTimer sampler;
+        sampler.setInterval(500);
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { peak = std::max(peak, TreeRssKb(getpid())); });
+        TNotifyObj y, k;
+        int ended = 0;
+        for (TNotifyObj* p : {&y, &k})
+            QObject::connect(p, &TNotifyObj::pollEnded, [&] { ++ended; });
+        probe.start();
+        sampler.start();
+        y.StartPoll(QString::fromStdString(server->Url("/dsac001/mainY.do")));
+        k.StartPoll(QString::fromStdString(server->Url("/dsac001/mainK.do")));
+        QElapsedTimer limit;
+        limit.start();
+        while (ended < 2 && limit.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        probe.stop();
+        state.counters["lines"] = double(y.NewLines().size() + k.NewLines().size());
+        Wait(10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["pages_left"] = BrowserWindow::OpenWindows().size();
+        sampler.stop();
+        state.counters["ui_lateness_ms"] = double(lateness);
+        state.counters["rss_added_mb"] = double(peak - before) / 1024.0;
+        state.counters["rss_after_mb"] = double(TreeRssKb(getpid()) - before) / 1024.0;
+    }
+}
+BENCHMARK(BM_PollBothLists)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    server = std::make_unique<test::SandboxServer>();
+    // A first page loads the engine, so the poll measures the pages, not the start-up.
+    {
+        auto* warm = new BrowserWindow(true);
+        warm->SetHiddenPage();
+        warm->Navigate(QString::fromStdString(server->Url("/dsac001/mainY.do")));
+        QElapsedTimer t;
+        t.start();
+        while (!warm->LoadFinished() && t.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        warm->Quit();
+        Wait(3000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.reset();
+    std::_Exit(0);
+}
