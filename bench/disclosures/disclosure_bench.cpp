@@ -3,8 +3,8 @@
 // - ui_lateness_ms: the longest a 10 ms timer of a shown window fired late during the
 //   poll, that is, how long input could have waited.
 // - rss_added_mb: the resident memory the poll added at its peak, of this process and the
-//   web engine's processes together; rss_after_mb: what was still added 10 s after the
-//   poll ended (pages closed).
+//   web engine's processes together, each shared page counted once (PSS); rss_after_mb:
+//   what was still added 10 s after the poll ended (pages closed).
 // - pages_left: hidden pages still open 10 s after the poll.
 #include <benchmark/benchmark.h>
 
@@ -17,12 +17,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "directory/ui/notifyobj.h"
 #include "gui/web.h"
@@ -34,7 +37,7 @@ namespace {
 
 std::unique_ptr<test::SandboxServer> server;
 
-// Resident kB of `root` and every process below it.
+// Proportional resident kB of `root` and every process below it.
 long TreeRssKb(pid_t root) {
     std::map<pid_t, pid_t> parent;
     std::map<pid_t, long> rss;
@@ -50,7 +53,16 @@ long TreeRssKb(pid_t root) {
                 long value = 0;
                 in >> key >> value;
                 if (key == "PPid:") parent[pid] = static_cast<pid_t>(value);
-                if (key == "VmRSS:") rss[pid] = value;
+            }
+            // Proportional: a library page the engine's processes share is counted once
+            // over all of them, not once in each (as VmRSS would).
+            std::ifstream rollup("/proc/" + std::string(e->d_name) + "/smaps_rollup");
+            while (std::getline(rollup, line)) {
+                std::istringstream in(line);
+                std::string key;
+                long value = 0;
+                in >> key >> value;
+                if (key == "Pss:") rss[pid] = value;
             }
         }
         closedir(d);
@@ -88,16 +100,20 @@ void BM_PollBothLists(benchmark::State& state) {
         probe.setInterval(10);
         QObject::connect(&probe, &QTimer::timeout,
                          [&] { lateness = std::max(lateness, sinceTick.restart() - 10); });
-        QTimer sampler;
-        sampler.setInterval(500);
-        QObject::connect(&sampler, &QTimer::timeout,
-                         [&] { peak = std::max(peak, TreeRssKb(getpid())); });
+        // Sampled on a thread of its own: reading /proc must not make the probe late.
+        std::atomic<bool> sampling{true};
+        std::atomic<long> sampledPeak{before};
+        std::thread sampler([&] {
+            while (sampling) {
+                sampledPeak = std::max(sampledPeak.load(), TreeRssKb(getpid()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        });
         TNotifyObj y, k;
         int ended = 0;
         for (TNotifyObj* p : {&y, &k})
             QObject::connect(p, &TNotifyObj::pollEnded, [&] { ++ended; });
         probe.start();
-        sampler.start();
         y.StartPoll(QString::fromStdString(server->Url("/dsac001/mainY.do")));
         k.StartPoll(QString::fromStdString(server->Url("/dsac001/mainK.do")));
         QElapsedTimer limit;
@@ -109,7 +125,9 @@ void BM_PollBothLists(benchmark::State& state) {
         Wait(10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["pages_left"] = BrowserWindow::OpenWindows().size();
-        sampler.stop();
+        sampling = false;
+        sampler.join();
+        peak = sampledPeak;
         state.counters["ui_lateness_ms"] = double(lateness);
         state.counters["rss_added_mb"] = double(peak - before) / 1024.0;
         state.counters["rss_after_mb"] = double(TreeRssKb(getpid()) - before) / 1024.0;
