@@ -331,6 +331,8 @@ void TFrmMain::PlaceControls() {
 }
 
 void TFrmMain::LockLayoutChanged() {
+    // The trade book and the diary are what the cover keeps out of sight.
+    if (lock_->Locked()) diary_->HideWithMain();
     if (!lock_->Locked()) {
         resize(kWidth, kHeight);
         CentreOnScreen();

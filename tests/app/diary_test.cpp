@@ -104,6 +104,14 @@ void TestDiaryWiring::emptyBookOpensTheDiaryAtTheSecondStep() {
     QVERIFY(!f.main->State().simpleViewMode);
     QCOMPARE(f.main->Diary()->Window(), diary.data());
     QVERIFY(diary->isVisible());
+    // Locking puts it out of sight with the other stock tools.
+    f.Find<QCheckBox>("ChkLock")->click();
+    QVERIFY(!diary->isVisible());
+    Account().password = "";
+    auto unlock = f.AnswerUnlock(QString(""));
+    f.Find<QCheckBox>("ChkLock")->click();
+    QTRY_VERIFY(!f.Find<QCheckBox>("ChkLock")->isChecked());
+    diary->ShowDiary();
     // Closed without changes: no question, only hidden.
     f.boxes.Clear();
     diary->CloseButton()->click();
