@@ -1,6 +1,5 @@
 #include "diary/ui/diary.h"
 
-#include <cmath>
 #include <optional>
 
 #include <QAbstractButton>
@@ -17,7 +16,6 @@
 #include "gui/keyhook.h"
 #include "gui/painting.h"
 #include "gui/placement.h"
-#include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
 
@@ -29,10 +27,6 @@ constexpr int kBand = 30;  // the painted title band
 constexpr int kMargin = 8;
 constexpr int kCalendarWidth = 519;
 constexpr int kCalendarHeight = 424;
-
-int DelphiColour(const QColor& c) {
-    return c.red() | c.green() << 8 | c.blue() << 16;
-}
 
 }  // namespace
 
@@ -90,8 +84,8 @@ TFrmDiary::TFrmDiary(TradeStore& store, const ScheduleStore& schedule, BusyState
     connect(bank_, &TradeBankPanel::tradeDatesChanged, this,
             [this] { calendar_->ShowDate(calendar_->ShownDate(), true); });
 
+    // Both panels show today from their start.
     Arrange();
-    calendar_->ShowDate(std::floor(ProgramNow()), true);
     RepaintTitleColour();
 }
 
@@ -119,8 +113,8 @@ void TFrmDiary::resizeEvent(QResizeEvent* e) {
 
 void TFrmDiary::RepaintTitleColour() {
     TitleStyle s = Style();
-    s.titleColor = DelphiColour(calendar_->TitleColour());
-    s.shadowColor = DelphiColour(calendar_->ShadowColour());
+    s.titleColor = calendar_->Colours().title;
+    s.shadowColor = calendar_->Colours().shadow;
     SetTitleStyle(s);
 }
 
