@@ -42,19 +42,21 @@ void PlaylistController::Start() {
     songIndex_ = Settings().songIndex;
     chkNext_->setChecked(Settings().autoPlay);
     // The default list is a request: the window comes up without waiting for it.
-    RunRequest(this, [songList = Settings().songList] { return LoadStartPlaylist(songList); },
-               [this](std::vector<TSongRecord> songs) {
-                   SetPlaylist(std::move(songs));
-                   loaded_ = true;
-                   emit playlistLoaded();
-                   if (locked_()) CbSongsChange();
-               });
+    RunRequest(
+        this, [songList = Settings().songList] { return LoadStartPlaylist(songList); },
+        [this](std::vector<TSongRecord> songs) {
+            SetPlaylist(std::move(songs));
+            loaded_ = true;
+            emit playlistLoaded();
+            if (locked_()) CbSongsChange();
+        });
 }
 
 void PlaylistController::SetPlaylist(std::vector<TSongRecord> songs) {
     playlist_ = std::move(songs);
     // A stored index past the list's end (another list since) starts at the first entry.
-    if (songIndex_ < 0 || songIndex_ >= int(playlist_.size())) songIndex_ = playlist_.empty() ? -1 : 0;
+    if (songIndex_ < 0 || songIndex_ >= int(playlist_.size()))
+        songIndex_ = playlist_.empty() ? -1 : 0;
     FillChooser();
 }
 
@@ -77,8 +79,8 @@ VideoPlayer* PlaylistController::EnsurePlayer() {
 void PlaylistController::ArmTimer() {
     if (songIndex_ < 0 || songIndex_ >= int(playlist_.size())) return;
     // QTimer counts in int milliseconds; a running time is at least a second.
-    const long long ms =
-        std::clamp<long long>(1000LL * playlist_[std::size_t(songIndex_)].PlaySeconds, 1000, INT_MAX);
+    const long long ms = std::clamp<long long>(
+        1000LL * playlist_[std::size_t(songIndex_)].PlaySeconds, 1000, INT_MAX);
     tmrNext_.setInterval(int(ms));
 }
 

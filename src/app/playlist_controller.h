@@ -20,7 +20,6 @@ class QWidget;
 
 namespace tolvan {
 
-
 class PlaylistController : public QObject {
     Q_OBJECT
 public:

@@ -101,8 +101,7 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
 
 // A web view inside another window (players, previews): no browser window, never listed
 // or reused by OpenInBrowser. Null without the web engine module.
-std::unique_ptr<WebViewBackend> CreateEmbeddedWebView(QWidget* parent,
-                                                      const WebViewEvents& events);
+std::unique_ptr<WebViewBackend> CreateEmbeddedWebView(QWidget* parent, const WebViewEvents& events);
 
 // Web engine set up before QApplication: sandbox off only when running as root. The engine
 // itself is loaded with the first web window.

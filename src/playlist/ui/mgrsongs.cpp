@@ -111,8 +111,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char8_t* captions[] = {u8"", u8"가수", u8"곡명", u8"유튜브 코드", u8"재생시간",
-                                            u8"▶", u8"저장"};
+        static const char8_t* captions[] = {u8"",         u8"가수", u8"곡명", u8"유튜브 코드",
+                                            u8"재생시간", u8"▶",    u8"저장"};
         return Q(captions[section]);
     }
     void Reset() {
@@ -141,7 +141,7 @@ public:
         switch (index.column()) {
             case TFrmSongs::ColMark:
                 picture = ResourcePixmap(form_->marks_[std::size_t(row)] ? "IMAGE_CHECKCLICK"
-                                                                          : "IMAGE_CHECK");
+                                                                         : "IMAGE_CHECK");
                 break;
             case TFrmSongs::ColPlay:
                 picture = ResourcePixmap("IMAGE_PLAY");
@@ -244,7 +244,7 @@ protected:
         }
         const QModelIndex index = indexAt(pos);
         viewport()->setCursor(ActionCell(index.column(), index.row()) ? Qt::PointingHandCursor
-                                                                       : Qt::ArrowCursor);
+                                                                      : Qt::ArrowCursor);
         QTableView::mouseMoveEvent(e);
     }
 
@@ -318,8 +318,8 @@ void TFrmSongs::SetSaveNameChooser(SaveNameChooser chooser) {
 
 QString TFrmSongs::SearchAddress(const TSongRecord& song) {
     const std::string query = Trim(song.Title + " " + song.Artist);
-    return QString::fromStdString(Install().videoHost + "/results?search_query=" +
-                                  UrlEncodeUtf8(query));
+    return QString::fromStdString(Install().videoHost +
+                                  "/results?search_query=" + UrlEncodeUtf8(query));
 }
 
 TFrmSongs::TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
@@ -368,7 +368,8 @@ TFrmSongs::TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
     model_ = new SongModel(this);
     grid_->setModel(model_);
     auto* cells = new SongCellDelegate(this);
-    for (int c : {int(ColMark), int(ColPlay), int(ColSave)}) grid_->setItemDelegateForColumn(c, cells);
+    for (int c : {int(ColMark), int(ColPlay), int(ColSave)})
+        grid_->setItemDelegateForColumn(c, cells);
     for (int c = 0; c < ColCount; ++c) grid_->setColumnWidth(c, kColumnWidths[c]);
     grid_->horizontalHeader()->setStretchLastSection(false);
     CheckAll = new QCheckBox(grid_->horizontalHeader());
@@ -561,7 +562,8 @@ void TFrmSongs::HygSongsFixedCellClick(int col, int row) {
     FinishEdit();
     const int direction = sortDirection_[col];
     auto key = [col](const TSongRecord& a, const TSongRecord& b) {
-        if (col == ColDuration) return a.PlaySeconds < b.PlaySeconds ? -1 : a.PlaySeconds > b.PlaySeconds;
+        if (col == ColDuration)
+            return a.PlaySeconds < b.PlaySeconds ? -1 : a.PlaySeconds > b.PlaySeconds;
         return CompareTextNoCase(col == ColArtist ? a.Artist : a.Title,
                                  col == ColArtist ? b.Artist : b.Title);
     };
@@ -641,19 +643,21 @@ void TFrmSongs::LoadChosenList() {
     const unsigned ticket = ++listTicket_;
     const std::string name = ChosenList();
     // The default list is a request; a later choice makes this answer void.
-    RunRequest(this, [name] { return LoadPlaylist(name); },
-               [this, ticket](std::vector<TSongRecord> songs) {
-                   if (ticket != listTicket_) return;
-                   listAnswered_ = ticket;
-                   rows_ = std::move(songs);
-                   Redisplay();
-                   grid_->scrollToTop();
-               });
+    RunRequest(
+        this, [name] { return LoadPlaylist(name); },
+        [this, ticket](std::vector<TSongRecord> songs) {
+            if (ticket != listTicket_) return;
+            listAnswered_ = ticket;
+            rows_ = std::move(songs);
+            Redisplay();
+            grid_->scrollToTop();
+        });
 }
 
 bool TFrmSongs::CheckRows() {
     FinishEdit();
-    static const char8_t* what[] = {u8"가수를", u8"제목을", u8"유듀브 코드를", u8"재생길이(분:초)를"};
+    static const char8_t* what[] = {u8"가수를", u8"제목을", u8"유듀브 코드를",
+                                    u8"재생길이(분:초)를"};
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TSongRecord& s = rows_[i];
         const std::string* fields[] = {&s.Artist, &s.Title, &s.VideoCode, &s.Duration};
@@ -735,6 +739,14 @@ void TFrmSongs::BtnOkClick() {
 void TFrmSongs::BtnCloseClick() {
     AskToSave();
     Finish(false);
+}
+
+void TFrmSongs::reject() {
+    if (finishing_) {
+        BorderlessWindow::reject();
+        return;
+    }
+    BtnCloseClick();
 }
 
 void TFrmSongs::closeEvent(QCloseEvent* e) {

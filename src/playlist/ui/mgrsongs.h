@@ -33,7 +33,8 @@ class TFrmSongs : public BorderlessWindow {
 public:
     enum Col { ColMark = 0, ColArtist, ColTitle, ColCode, ColDuration, ColPlay, ColSave, ColCount };
 
-    TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist, const std::string& songList);
+    TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
+              const std::string& songList);
     ~TFrmSongs() override;
 
     const std::vector<TSongRecord>& SongRows() const { return rows_; }
@@ -76,6 +77,8 @@ public:
     void BtnSaveClick();
     void BtnOkClick();
     void BtnCloseClick();
+    // Escape and every other rejection are the close button.
+    void reject() override;
 
     QPushButton* BtnAdd = nullptr;
     QPushButton* BtnDel = nullptr;
