@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -376,8 +377,16 @@ TFrmSongs::TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
     CheckAll->setObjectName(QStringLiteral("CheckAll"));
     CheckAll->setGeometry(5, 3, 16, 16);
 
-    preview_ = new VideoPlayer(this);
-    preview_->setMinimumSize(320, 240);
+    // The player goes in here after the first paint: the web engine takes its time.
+    previewFrame_ = new QWidget(this);
+    previewFrame_->setObjectName(QStringLiteral("PnlPreview"));
+    previewFrame_->setFixedSize(320, 240);
+    previewFrame_->setAutoFillBackground(true);
+    QPalette black = previewFrame_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    previewFrame_->setPalette(black);
+    new QVBoxLayout(previewFrame_);
+    previewFrame_->layout()->setContentsMargins(0, 0, 0, 0);
     status_ = new StatusPanels(1, this);
     status_->setObjectName(QStringLiteral("StatusBar"));
 
@@ -392,7 +401,7 @@ TFrmSongs::TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
     tools->addWidget(BtnOk);
     auto* body = new QHBoxLayout;
     body->addWidget(grid_, 1);
-    body->addWidget(preview_);
+    body->addWidget(previewFrame_);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 36, 8, 4);
     main->addLayout(tools);
@@ -427,10 +436,17 @@ TFrmSongs::~TFrmSongs() = default;
 
 void TFrmSongs::showEvent(QShowEvent* e) {
     BorderlessWindow::showEvent(e);
-    // After the first paint: the web engine takes its time to start.
-    QTimer::singleShot(0, this, [this] {
-        if (preview_->ShownCode().isEmpty()) preview_->ShowVideo({});
-    });
+    QTimer::singleShot(0, this, [this] { EnsurePreview(); });
+}
+
+VideoPlayer* TFrmSongs::EnsurePreview() {
+    if (!preview_) {
+        preview_ = new VideoPlayer(previewFrame_);
+        previewFrame_->layout()->addWidget(preview_);
+        preview_->show();
+        preview_->ShowVideo({});
+    }
+    return preview_;
 }
 
 QTableView* TFrmSongs::Grid() const {
@@ -533,7 +549,7 @@ void TFrmSongs::HygSongsClickAction(int col, int row) {
             WarnBox(this, Q(u8"유튜브 코드는 영문, 숫자, '-', '_'로만 되어 있습니다."), Caption());
             return;
         }
-        preview_->StopVideo();
+        EnsurePreview()->StopVideo();
         preview_->ShowVideo(s.VideoCode);
     } else if (col == ColSave) {
         if (s.VideoCode.empty() || !savesAvailable_) return;
@@ -726,7 +742,7 @@ void TFrmSongs::Finish(bool ok) {
     if (finishing_) return;
     finishing_ = true;
     closedWithOk_ = ok;
-    preview_->StopVideo();
+    if (preview_) preview_->StopVideo();
     emit closing();
     done(ok ? QDialog::Accepted : QDialog::Rejected);
 }

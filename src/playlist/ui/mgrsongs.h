@@ -46,6 +46,7 @@ public:
     bool ListSettled() const { return listTicket_ == listAnswered_; }
     bool RowMarked(int row) const;
     QTableView* Grid() const;
+    // The preview player, made after the first paint.
     VideoPlayer* Preview() const { return preview_; }
     QString StatusText() const;
 
@@ -112,6 +113,7 @@ private:
     // The close question; the window closes whatever the answer.
     void AskToSave();
     void Finish(bool ok);
+    VideoPlayer* EnsurePreview();
 
     std::vector<TSongRecord> rows_;
     std::vector<bool> marks_;
@@ -125,6 +127,7 @@ private:
     unsigned listAnswered_ = 0;
     SongGrid* grid_ = nullptr;
     SongModel* model_ = nullptr;
+    QWidget* previewFrame_ = nullptr;
     VideoPlayer* preview_ = nullptr;
     StatusPanels* status_ = nullptr;
 };
