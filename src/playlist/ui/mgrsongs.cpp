@@ -120,6 +120,15 @@ public:
         beginResetModel();
         endResetModel();
     }
+    // An entry is appended by `append`; the grid grows by a row when it must.
+    template <class Append>
+    void AppendEntry(Append append) {
+        const int before = rowCount();
+        const bool grows = int(form_->rows_.size()) + 2 > before;
+        if (grows) beginInsertRows({}, before, before);
+        append();
+        if (grows) endInsertRows();
+    }
     void RowChanged(int row) {
         emit dataChanged(index(row, 0), index(row, TFrmSongs::ColCount - 1));
     }
@@ -432,7 +441,11 @@ TFrmSongs::TFrmSongs(QWidget* owner, const std::vector<TSongRecord>& playlist,
     move(area.center() - rect().center());
 }
 
-TFrmSongs::~TFrmSongs() = default;
+TFrmSongs::~TFrmSongs() {
+    // An editor still open commits as the grid goes: the list must still be here then.
+    destroying_ = true;
+    delete grid_;
+}
 
 void TFrmSongs::showEvent(QShowEvent* e) {
     BorderlessWindow::showEvent(e);
@@ -493,7 +506,7 @@ void TFrmSongs::FinishEdit() {
 }
 
 void TFrmSongs::HygSongsCellEdited(int col, int row, const QString& text) {
-    if (col < ColArtist || col > ColDuration || row < 0) return;
+    if (destroying_ || col < ColArtist || col > ColDuration || row < 0) return;
     if (text.trimmed().isEmpty()) return;
     if (col == ColCode && !IsValidVideoCode(ToCp949(text))) {
         WarnBox(this, Q(u8"유튜브 코드는 영문, 숫자, '-', '_'로만 되어 있습니다."), Caption());
@@ -503,8 +516,10 @@ void TFrmSongs::HygSongsCellEdited(int col, int row, const QString& text) {
         // Whatever empty row was typed in, the value goes to a new entry at the end.
         TSongRecord fresh;
         fresh.Key = NextSongKey(rows_);
-        rows_.push_back(fresh);
-        marks_.push_back(false);
+        model_->AppendEntry([&] {
+            rows_.push_back(std::move(fresh));
+            marks_.push_back(false);
+        });
         row = int(rows_.size()) - 1;
     }
     TSongRecord& s = rows_[std::size_t(row)];
@@ -525,12 +540,7 @@ void TFrmSongs::HygSongsCellEdited(int col, int row, const QString& text) {
     }
     if (s.Artist.empty()) s.Artist = K(u8"그사람");
     changed_ = true;
-    const int before = model_->rowCount();
-    if (int(rows_.size()) + 1 > before) {
-        model_->Reset();
-    } else {
-        model_->RowChanged(row);
-    }
+    model_->RowChanged(row);
     BtnDel->setEnabled(true);
     QTimer::singleShot(0, grid_, [this, row, col] {
         if (grid_->currentIndex().row() != row) grid_->setCurrentIndex(model_->index(row, col));

@@ -121,6 +121,7 @@ private:
     bool changed_ = false;
     bool closedWithOk_ = false;
     bool finishing_ = false;
+    bool destroying_ = false;
     bool savesAvailable_ = false;
     int sortDirection_[ColCount];
     unsigned listTicket_ = 0;

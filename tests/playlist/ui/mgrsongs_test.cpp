@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -130,14 +131,36 @@ private slots:
         QCOMPARE(w->SongRows()[0].Artist.size(), 100u);
         QVERIFY(Shown(boxes).isEmpty());
 
+        // Typed through the editor that BtnAdd opens, past the seventh row.
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(w->BtnAdd, Qt::LeftButton);
+            QLineEdit* editor = nullptr;
+            QTRY_VERIFY((editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+            QVERIFY(w->Grid()->isAncestorOf(editor));
+            QTest::keyClicks(editor, QString("typed %1").arg(i));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(w->SongRows().size(), std::size_t(5 + i));
+        }
+        QCOMPARE(w->SongRows().size(), 8u);
+        QCOMPARE(w->SongRows()[7].Artist, std::string("typed 3"));
+        QCOMPARE(w->Grid()->model()->rowCount(), 9);
+        QCOMPARE(Cell(*w, 7, TFrmSongs::ColArtist), QString("typed 3"));
+
         // A code with other characters is refused and never kept.
         Edit(*w, 0, TFrmSongs::ColCode, "abc\"><b>x");
         QCOMPARE(w->SongRows()[0].VideoCode, std::string("codeB"));
-        Edit(*w, 6, TFrmSongs::ColCode, "a b");
-        QCOMPARE(w->SongRows().size(), 4u);
+        Edit(*w, 8, TFrmSongs::ColCode, "a b");
+        QCOMPARE(w->SongRows().size(), 8u);
         QCOMPARE(boxes.Shown().size(), 2);
         Edit(*w, 0, TFrmSongs::ColCode, "good-Code_1");
         QCOMPARE(w->SongRows()[0].VideoCode, std::string("good-Code_1"));
+
+        // A window that goes with a cell still being typed into.
+        QTest::mouseClick(w->BtnAdd, Qt::LeftButton);
+        QLineEdit* open = nullptr;
+        QTRY_VERIFY((open = qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+        QTest::keyClicks(open, "half typed");
+        w.reset();
     }
 
     void marksAndDelete() {
