@@ -10,6 +10,7 @@
 
 #include "base/settings.h"
 #include "gui/async.h"
+#include "gui/dialogs.h"
 #include "gui/qtext.h"
 #include "playlist/ui/mgrsongs.h"
 #include "playlist/ui/video_player.h"

@@ -15,6 +15,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "gui/dialogs.h"
 #include "gui/resources.h"
 #include "playlist/ui/video_player.h"
 #include "sandbox_server.h"
@@ -213,6 +214,16 @@ private slots:
         c.player->Exit();
         // Nothing was chosen: the stored entry stays.
         QCOMPARE(Settings().songIndex, 1);
+    }
+
+    void refusedListNameFallsBack() {
+        BoxScript boxes;
+        Settings().songList = "../../etc/passwd";
+        Cover c;
+        QVERIFY(c.Start());
+        QCOMPARE(c.cbSongs->count(), 3);
+        QCOMPARE(boxes.Shown().size(), 1);
+        QVERIFY(boxes.Shown()[0].text.contains("../../etc/passwd"));
     }
 
     void playerPage() {
