@@ -45,11 +45,16 @@ void PlaylistController::Start() {
     // The default list is a request: the window comes up without waiting for it.
     RunRequest(
         this, [songList = Settings().songList] { return LoadStartPlaylist(songList); },
-        [this](std::vector<TSongRecord> songs) {
+        [this, songList = Settings().songList](std::vector<TSongRecord> songs) {
             SetPlaylist(std::move(songs));
             loaded_ = true;
             emit playlistLoaded();
             if (locked_()) CbSongsChange();
+            // Only a file of the program folder is read; the default list stands in.
+            if (!songList.empty() && !IsPlainListName(songList))
+                WarnBox(window_,
+                        Q(u8"재생 목록 파일 이름이 올바르지 않아 기본 목록을 재생합니다: %1")
+                            .arg(FromCp949(songList)));
         });
 }
 
