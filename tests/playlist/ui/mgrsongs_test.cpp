@@ -214,7 +214,14 @@ private slots:
         click(TFrmSongs::ColCode);  // not sortable
         QCOMPARE(titles(), (QStringList{"Alpha song", "beta"}));
 
-        w->HygSongsDragDrop(0, 1);
+        // Dragged by the mouse from one entry onto the other: the two swap.
+        auto* view = w->Grid()->viewport();
+        const QPoint from = w->Grid()->visualRect(w->Grid()->model()->index(0, 2)).center();
+        const QPoint to = w->Grid()->visualRect(w->Grid()->model()->index(1, 2)).center();
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from + QPoint(0, 2));
+        QTest::mouseMove(view, to);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
         QCOMPARE(titles(), (QStringList{"beta", "Alpha song"}));
         w->HygSongsDragDrop(0, 5);  // an empty row: nothing
         QCOMPARE(titles(), (QStringList{"beta", "Alpha song"}));
