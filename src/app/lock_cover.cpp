@@ -26,15 +26,14 @@ LockCover::LockCover(QWidget* window, QCheckBox* chkLock, QList<QWidget*> hidden
     cbSongs_ = new QComboBox(window);
     cbSongs_->setObjectName(QStringLiteral("CbSongs"));
     cbSongs_->setGeometry(10, kRowTop + 22, 300, 24);
-    // Black until the player is made; the player comes with the playlist.
+    // Black until the player is made on the first lock.
     pnlCover_ = new QWidget(window);
     pnlCover_->setObjectName(QStringLiteral("PnlCover"));
     pnlCover_->setAutoFillBackground(true);
     QPalette p = pnlCover_->palette();
     p.setColor(QPalette::Window, Qt::black);
     pnlCover_->setPalette(p);
-    // They wait for the player, which comes with the playlist.
-    chkNext_->setEnabled(false);
+    // The chooser waits for the playlist.
     cbSongs_->setEnabled(false);
     connect(chkLock_, &QAbstractButton::clicked, this, &LockCover::ChkLockClick);
 }
@@ -79,10 +78,10 @@ void LockCover::ApplyLockState(bool locked) {
         // tray among them) and over the always-on-top simple view.
         window_->setGeometry(AvailableArea(window_));
         pnlCover_->raise();
-        // The chosen playlist entry starts playing here (CbSongsChange, with the playlist).
     }
-    // Unlocking, the player page is unloaded (StopVideo, with the playlist) and the frame
+    // Locking plays the chosen entry; unlocking unloads the player page, and the frame
     // puts the window back at its size.
+    emit lockApplied(locked);
     emit layoutChanged();
 }
 

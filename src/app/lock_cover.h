@@ -34,10 +34,13 @@ public:
 
     QCheckBox* ChkNext() const { return chkNext_; }
     QComboBox* CbSongs() const { return cbSongs_; }
+    QWidget* PnlCover() const { return pnlCover_; }
 
 signals:
     // The window's size changed for the lock; the frame lays out its controls again.
     void layoutChanged();
+    // The lock was switched on or off: the player starts or stops.
+    void lockApplied(bool locked);
 
 private:
     QWidget* window_;

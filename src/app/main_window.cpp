@@ -20,6 +20,7 @@
 #include "app/diary_controller.h"
 #include "app/disclosure_controller.h"
 #include "app/lock_cover.h"
+#include "app/playlist_controller.h"
 #include "app/polling.h"
 #include "app/schedule_controller.h"
 #include "app/shutdown.h"
@@ -129,15 +130,14 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     // The busy state's switch-off closes the diary manager's progress dialog.
     tray_->Busy()->SetProgressCloser([] { CloseProgress(); });
 
-    // The playlist is read here, into CbSongs, once the playlist window exists.
+    // The playlist, into CbSongs; the player's page is made on the first lock.
+    playlist_ = new PlaylistController(this, lock_->PnlCover(), lock_->CbSongs(), lock_->ChkNext(),
+                                       toolbar_->btnSong, [this] { return lock_->Locked(); });
     disclosures_ = new DisclosureController(this, state_, *alerts_);
     diary_->SetDisclosurePoll([this] { disclosures_->TmrAnnounceTimer(); });
 
-    // Player chooser index (the chooser stays empty until the playlist exists),
-    // continuous play, phone switch. The player's page is made on the first lock.
-    if (Settings().songIndex >= 0 && Settings().songIndex < lock_->CbSongs()->count())
-        lock_->CbSongs()->setCurrentIndex(Settings().songIndex);
-    lock_->ChkNext()->setChecked(Settings().autoPlay);
+    // Player chooser index and continuous play, phone switch.
+    playlist_->Start();
     toolbar_->chkPush->setChecked(Account().pushOn);
 
     state_.simpleViewMode = false;
@@ -236,9 +236,7 @@ void TFrmMain::WireActions() {
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!state_.exiting) OnSessionEnding();
     });
-
-    // Its window does not exist yet: shown, but nothing pretends to work.
-    t.btnSong->setEnabled(false);
+    connect(lock_, &LockCover::lockApplied, playlist_, &PlaylistController::LockApplied);
 }
 
 BusyIndicator* TFrmMain::Busy() const {
@@ -489,13 +487,10 @@ void TFrmMain::ExitProcedure() {
     brokerSlot_->CloseWindow();
     disclosures_->Exit();
     DeleteCodeFile();
-    // The player page is unloaded here once the player exists.
+    // The player page is unloaded.
+    playlist_->Exit();
     state_.calcHistory.clear();
     schedule_->Exit();
-    // The playlist chooser stays empty until the playlist exists: keep the index
-    // read at start rather than losing it.
-    Settings().autoPlay = lock_->ChkNext()->isChecked();
-    if (lock_->CbSongs()->count() > 0) Settings().songIndex = lock_->CbSongs()->currentIndex();
     ExitValues values;
     calc_->FillExitValues(values);
     values.songIndex = Settings().songIndex;

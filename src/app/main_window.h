@@ -24,6 +24,7 @@ class BusyIndicator;
 class CalcPanel;
 class ClockTicker;
 class LockCover;
+class PlaylistController;
 class MainToolbar;
 class MarketCalendar;
 class DiaryController;
@@ -77,6 +78,7 @@ public:
     DiaryController* Diary() const { return diary_; }
     DisclosureController* Disclosures() const { return disclosures_; }
     ClockTicker* Clock() const { return clock_; }
+    PlaylistController* Player() const { return playlist_; }
     MarketCalendar& Calendar() { return *calendar_; }
     ServerClock* ServerTime() const { return serverClock_; }
 
@@ -149,6 +151,7 @@ private:
     MainToolbar* toolbar_ = nullptr;
     CalcPanel* calc_ = nullptr;
     LockCover* lock_ = nullptr;
+    PlaylistController* playlist_ = nullptr;
     TrayController* tray_ = nullptr;
     std::unique_ptr<MarketCalendar> calendar_;
     ServerClock* serverClock_ = nullptr;

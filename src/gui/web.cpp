@@ -322,6 +322,12 @@ void OpenInChrome(QWidget* owner, const QString& caption, const QString& address
     OpenInBrowser(QString::fromStdString(Install().chromePage), true);
 }
 
+std::unique_ptr<WebViewBackend> CreateEmbeddedWebView(QWidget* parent,
+                                                      const WebViewEvents& events) {
+    CreateWebViewBackendFunction create = WebModule();
+    return std::unique_ptr<WebViewBackend>(create ? create(parent, events) : nullptr);
+}
+
 void PrepareWebEngine() {
     if (::geteuid() == 0) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

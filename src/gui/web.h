@@ -17,6 +17,7 @@ class QToolBar;
 namespace tolvan {
 
 class WebViewBackend;
+struct WebViewEvents;
 
 class BrowserWindow : public QWidget {
     Q_OBJECT
@@ -97,6 +98,10 @@ void NavigateBrowser(BrowserWindow* window, const QString& address, bool show);
 // chromium or google-chrome from PATH; else "크롬을 설치하세요." and chromePage.
 void OpenInChrome(QWidget* owner, const QString& caption, const QString& address,
                   const QString& titleFragment);
+
+// A web view inside another window (players, previews): no browser window, never listed
+// or reused by OpenInBrowser. Null without the web engine module.
+std::unique_ptr<WebViewBackend> CreateEmbeddedWebView(QWidget* parent, const WebViewEvents& events);
 
 // Web engine set up before QApplication: sandbox off only when running as root. The engine
 // itself is loaded with the first web window.

@@ -146,7 +146,7 @@ void TestMainWindow::toolbarAndTrayMenu() {
         {"BtnSimple", u8"간편보기", u8"종목 현재가 화면만 나오게", true},
         {"BtnBank", u8"은행/카드", u8"", true},
         {"BtnAddress", u8"주소록", u8"", true},
-        {"BtnSong", u8"유튜브관리", u8"재생할 비디오 관리", false},
+        {"BtnSong", u8"유튜브관리", u8"재생할 비디오 관리", true},
         {"BtnOk", u8"종료(&X)", u8"", true},
         {"BtnSite", u8"증권회사 수수료", u8"증권회사 수수료 사이트로", true},
         {"BtnCalcPrice", u8"", u8"계산", true},
@@ -443,9 +443,8 @@ void TestMainWindow::lockSwitch() {
         QVERIFY2(f.Find<QWidget>(hidden)->isHidden(), hidden);
     for (const char* shown : {"ChkNext", "CbSongs", "PnlCover", "ChkLock", "BtnOk", "BtnSong"})
         QVERIFY2(!f.Find<QWidget>(shown)->isHidden(), shown);
-    // The player's own controls come with the player; until then they do nothing.
-    for (const char* waiting : {"ChkNext", "CbSongs", "BtnSong"})
-        QVERIFY2(!f.Find<QWidget>(waiting)->isEnabled(), waiting);
+    // No playlist arrives from a service host that does not answer: nothing to choose.
+    QVERIFY(!f.Find<QWidget>("CbSongs")->isEnabled());
     QCOMPARE(f.Find<QWidget>("BtnSong")->x(), screen.width() - 94);
     QVERIFY(!f.main->findChild<QAction*>("MenuOpen")->isEnabled());
     QVERIFY(!f.main->findChild<QAction*>("MenuHistory")->isEnabled());
