@@ -15,5 +15,6 @@ void RegisterSchedule(Sandbox& sandbox);     // schedule_service.cpp
 void RegisterMessaging(Sandbox& sandbox);    // messaging.cpp
 void RegisterRowLinks(Sandbox& sandbox);     // row_links.cpp
 void RegisterDisclosures(Sandbox& sandbox);  // disclosures.cpp
+void RegisterConverters(Sandbox& sandbox);   // converters.cpp
 
 }  // namespace sandbox

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     sandbox::RegisterMessaging(sandbox);
     sandbox::RegisterRowLinks(sandbox);
     sandbox::RegisterDisclosures(sandbox);
+    sandbox::RegisterConverters(sandbox);
 
     httplib::Server server;
     sandbox.Attach(server);
