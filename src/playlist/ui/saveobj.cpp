@@ -20,9 +20,13 @@ TSaveObj::DownloadChooser& Chooser() {
     return chooser;
 }
 
-QString FieldScript(const QString& form, const QString& field) {
-    return QStringLiteral("var f = document.forms[%1]; var e = f ? f.elements[%2] : null;")
-        .arg(JsStringLiteral(form), JsStringLiteral(field));
+// A script run on the form's field `e`, in a function of its own so the page's
+// globals are left alone.
+QString FieldScript(const QString& form, const QString& field, const QString& body) {
+    return QStringLiteral(
+               "(function() { var f = document.forms[%1]; var e = f ? f.elements[%2] : null; %3 "
+               "})()")
+        .arg(JsStringLiteral(form), JsStringLiteral(field), body);
 }
 
 // Whether an element's inline style hides it, as the converters show their errors.
@@ -307,7 +311,7 @@ void TSaveObj::NextKey() {
         const KeyStroke k = keys_[keyPos_++];
         QPointer<BrowserWindow> page = browser_;
         // The field takes the focus before each key, as the page may have moved it.
-        page->RunScript(FieldScript(form_, field_) + QStringLiteral(" if (e) e.focus();"),
+        page->RunScript(FieldScript(form_, field_, QStringLiteral("if (e) e.focus();")),
                         [page, k](const QVariant&) {
                             if (page) page->PostKey(k.type, k.key, k.modifiers, k.text);
                         });
@@ -318,16 +322,16 @@ void TSaveObj::NextKey() {
     // The page may have eaten or doubled a key: type the text again into an empty field.
     const unsigned generation = generation_;
     QPointer<TSaveObj> self(this);
-    browser_->RunScript(FieldScript(form_, field_) + QStringLiteral(" e ? e.value.length : -1;"),
-                        [self, generation](const QVariant& v) {
-                            if (!self || self->generation_ != generation || !self->browser_) return;
-                            const int length = v.toInt();
-                            if (length < 0 || length == self->typed_.size()) return;
-                            self->browser_->RunScript(FieldScript(self->form_, self->field_) +
-                                                      QStringLiteral(" if (e) e.value = '';"));
-                            self->TypeIntoField(self->typed_, self->enter_, self->field_,
-                                                self->form_);
-                        });
+    browser_->RunScript(
+        FieldScript(form_, field_, QStringLiteral("return e ? e.value.length : -1;")),
+        [self, generation](const QVariant& v) {
+            if (!self || self->generation_ != generation || !self->browser_) return;
+            const int length = v.toInt();
+            if (length < 0 || length == self->typed_.size()) return;
+            self->browser_->RunScript(
+                FieldScript(self->form_, self->field_, QStringLiteral("if (e) e.value = '';")));
+            self->TypeIntoField(self->typed_, self->enter_, self->field_, self->form_);
+        });
 }
 
 void TSaveObj::Stop(const QString& text) {

@@ -262,6 +262,23 @@ private slots:
         QCOMPARE(busy.calls.last().first, false);
     }
 
+    // Typing by key events into the hidden page's field, Shift held where needed.
+    void typesIntoTheField() {
+        TSaveObj save(QStringLiteral("t"), 0);
+        save.SetStepInterval(600000);
+        save.SetKeyInterval(20);
+        save.StartSave(QStringLiteral("unused"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(save.Browser() && save.Browser()->LoadFinished(), 60000);
+        const QString text = QStringLiteral("Ab9:/?v=x_Y-z");
+        save.TypeIntoField(text, false, QStringLiteral("mediaurl"), QStringLiteral("converter"));
+        QString value;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            (save.Browser()->RunScript(QStringLiteral("document.getElementById('mediaurl').value"),
+                                       [&value](const QVariant& v) { value = v.toString(); }),
+             value),
+            text, 30000);
+    }
+
     // A format chosen when the page is gone: the connection error.
     void chooseFormatWithoutThePage() {
         TSaveObj save(QStringLiteral("c"), 0);
