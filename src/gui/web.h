@@ -54,7 +54,7 @@ public:
     // Downloads the page starts are saved at the path the handler gives (empty: refused);
     // without a handler they are refused.
     void SetDownloadHandler(std::function<QString(const QString& suggestedName)> handler);
-    // Posts a key press or release to the page's focus widget.
+    // Gives the page's focused element a key press or release, also on a page nobody sees.
     void PostKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 signals:

@@ -5,9 +5,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QQuickItem>
-#include <QQuickWidget>
-#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -95,17 +92,9 @@ public:
         // engine takes the keys for the page's focused element.
         QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(proxy, &focus);
-        QObject* target = proxy;
-        // The view's scene does not route keys to its item while the window is hidden.
-        if (auto* quick = qobject_cast<QQuickWidget*>(proxy)) {
-            QQuickItem* item = quick->quickWindow()->activeFocusItem();
-            if (!item && !quick->quickWindow()->contentItem()->childItems().isEmpty())
-                item = quick->quickWindow()->contentItem()->childItems().first();
-            if (item) target = item;
-        }
         QKeyEvent event(static_cast<QEvent::Type>(type), key, Qt::KeyboardModifiers(modifiers),
                         text);
-        QCoreApplication::sendEvent(target, &event);
+        QCoreApplication::sendEvent(proxy, &event);
     }
 
     void Download(QWebEngineDownloadRequest* request) {
