@@ -133,6 +133,12 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     // The playlist, into CbSongs; the player's page is made on the first lock.
     playlist_ = new PlaylistController(this, lock_->PnlCover(), lock_->CbSongs(), lock_->ChkNext(),
                                        toolbar_->btnSong, [this] { return lock_->Locked(); });
+    playlist_->SetSaveServices({tray_->Busy(), alerts_, [this](const QString& text, int ms) {
+                                    if (tray_->Icon()->isVisible())
+                                        tray_->Icon()->showMessage(QStringLiteral("Tolvan"), text,
+                                                                   QSystemTrayIcon::Information,
+                                                                   ms);
+                                }});
     disclosures_ = new DisclosureController(this, state_, *alerts_);
     diary_->SetDisclosurePoll([this] { disclosures_->TmrAnnounceTimer(); });
 

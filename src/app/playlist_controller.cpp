@@ -27,7 +27,9 @@ PlaylistController::PlaylistController(QWidget* window, QWidget* pnlCover, QComb
       chkNext_(chkNext),
       btnSong_(btnSong),
       locked_(std::move(locked)),
-      editor_(EditPlaylist) {
+      editor_([this](QWidget* owner, std::vector<TSongRecord>& songs, std::string& songList) {
+          return EditPlaylist(owner, songs, songList, saveServices_);
+      }) {
     tmrNext_.setSingleShot(true);
     tmrNext_.setObjectName(QStringLiteral("TmrNext"));
     connect(&tmrNext_, &QTimer::timeout, this, &PlaylistController::TmrNextTimer);

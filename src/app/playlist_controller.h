@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "playlist/playlist_store.h"
+#include "playlist/ui/mgrsongs.h"
 #include "playlist/ui/video_player.h"
 
 class QAbstractButton;
@@ -50,6 +51,8 @@ public:
     using Editor = std::function<bool(QWidget* owner, std::vector<TSongRecord>& playlist,
                                       std::string& songList)>;
     void SetEditor(Editor editor) { editor_ = std::move(editor); }
+    // What the playlist window's save cells use (the tray, the popups).
+    void SetSaveServices(VideoSaveServices services) { saveServices_ = std::move(services); }
 
 signals:
     void playlistLoaded();
@@ -67,6 +70,7 @@ private:
     QAbstractButton* btnSong_;
     std::function<bool()> locked_;
     Editor editor_;
+    VideoSaveServices saveServices_;
     std::vector<TSongRecord> playlist_;
     int songIndex_ = 0;
     bool loaded_ = false;

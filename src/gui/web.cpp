@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -116,6 +117,12 @@ BrowserWindow::BrowserWindow(bool plain, QWidget* parent) : QWidget(parent, Qt::
         };
         events.newWindow = [this] { return CreateForPage(); };
         events.dialogsAllowed = [this] { return !hiddenPage_; };
+        events.downloadPath = [this](const QString& suggested) {
+            return downloadHandler_ && !hiddenPage_ ? downloadHandler_(suggested) : QString();
+        };
+        events.downloadFinished = [this](const QString& path, bool ok) {
+            emit downloadFinished(path, ok);
+        };
         view_.reset(create(this, events));
     }
 
@@ -208,6 +215,16 @@ void BrowserWindow::Quit() {
 
 void BrowserWindow::SetNewWindowHandler(std::function<void(BrowserWindow*)> handler) {
     newWindowHandler_ = std::move(handler);
+}
+
+void BrowserWindow::SetDownloadHandler(std::function<QString(const QString&)> handler) {
+    downloadHandler_ = std::move(handler);
+}
+
+void BrowserWindow::PostKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                            const QString& text) {
+    if (!view_) return;
+    view_->PostKey(type, key, modifiers.toInt(), text);
 }
 
 QList<BrowserWindow*> BrowserWindow::OpenWindows() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -51,9 +52,16 @@ public:
 
     static QList<BrowserWindow*> OpenWindows();  // in the order they were opened
 
+    // Downloads the page starts are saved at the path the handler gives (empty: refused);
+    // without a handler they are refused.
+    void SetDownloadHandler(std::function<QString(const QString& suggestedName)> handler);
+    // Gives the page's focused element a key press or release, also on a page nobody sees.
+    void PostKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
 signals:
     void quitting(BrowserWindow* window);  // the window is closing
     void documentComplete(const QString& address);
+    void downloadFinished(const QString& path, bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -70,6 +78,7 @@ private:
     bool quitNoticeSent_ = false;
     QString requested_;  // the address asked for, until the page reports its own
     std::function<void(BrowserWindow*)> newWindowHandler_;
+    std::function<QString(const QString&)> downloadHandler_;
 };
 
 // A caller's reference to a browser window it opened or adopted.

@@ -29,6 +29,9 @@ struct WebViewEvents {
     // False: the page's alert, confirm, prompt and file dialogs are answered as cancelled
     // without showing anything (pages nobody sees).
     std::function<bool()> dialogsAllowed;
+    // The page starts a download: the full path to save it to, or empty to refuse.
+    std::function<QString(const QString& suggestedName)> downloadPath;
+    std::function<void(const QString& path, bool ok)> downloadFinished;
 };
 
 class WebViewBackend {
@@ -40,6 +43,8 @@ public:
     virtual QUrl Url() const = 0;
     // The callback gets the result, or an invalid QVariant.
     virtual void RunScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
+    // A key press or release for the page's focused element, also on a page nobody sees.
+    virtual void PostKey(int type, int key, int modifiers, const QString& text) = 0;
 };
 
 // The module's only export, looked up by this name.

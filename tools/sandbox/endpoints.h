@@ -16,5 +16,6 @@ void RegisterMessaging(Sandbox& sandbox);    // messaging.cpp
 void RegisterRowLinks(Sandbox& sandbox);     // row_links.cpp
 void RegisterDisclosures(Sandbox& sandbox);  // disclosures.cpp
 void RegisterVideos(Sandbox& sandbox);       // videos.cpp
+void RegisterConverters(Sandbox& sandbox);   // converters.cpp
 
 }  // namespace sandbox

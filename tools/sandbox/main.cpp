@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     sandbox::RegisterRowLinks(sandbox);
     sandbox::RegisterDisclosures(sandbox);
     sandbox::RegisterVideos(sandbox);
+    sandbox::RegisterConverters(sandbox);
 
     httplib::Server server;
     sandbox.Attach(server);

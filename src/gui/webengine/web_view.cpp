@@ -1,7 +1,13 @@
 // Qt WebEngine behind BrowserWindow, loaded by web.cpp on the first web window.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "gui/web_backend.h"
@@ -59,6 +65,9 @@ public:
         QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
             if (events_.loadFinished) events_.loadFinished(ok);
         });
+        // The profile is shared by every view: each takes only its own page's downloads.
+        QObject::connect(page_->profile(), &QWebEngineProfile::downloadRequested, view_,
+                         [this](QWebEngineDownloadRequest* request) { Download(request); });
     }
 
     ~EngineBackend() override {
@@ -75,6 +84,38 @@ public:
     }
 
     void Navigate(const QUrl& url) override { view_->setUrl(url); }
+
+    void PostKey(int type, int key, int modifiers, const QString& text) override {
+        QWidget* proxy = view_ ? view_->focusProxy() : nullptr;
+        if (!proxy) return;
+        // A page nobody sees never has the keyboard focus: its view is told it has, so the
+        // engine takes the keys for the page's focused element.
+        QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(proxy, &focus);
+        QKeyEvent event(static_cast<QEvent::Type>(type), key, Qt::KeyboardModifiers(modifiers),
+                        text);
+        QCoreApplication::sendEvent(proxy, &event);
+    }
+
+    void Download(QWebEngineDownloadRequest* request) {
+        if (request->page() != page_ ||
+            request->state() != QWebEngineDownloadRequest::DownloadRequested)
+            return;
+        const QString path =
+            events_.downloadPath ? events_.downloadPath(request->suggestedFileName()) : QString();
+        if (path.isEmpty()) return;  // not accepted: the engine drops it
+        const QFileInfo info(path);
+        request->setDownloadDirectory(info.absolutePath());
+        request->setDownloadFileName(info.fileName());
+        QObject::connect(
+            request, &QWebEngineDownloadRequest::isFinishedChanged, view_, [this, request] {
+                if (!request->isFinished() || !events_.downloadFinished) return;
+                events_.downloadFinished(
+                    QDir(request->downloadDirectory()).filePath(request->downloadFileName()),
+                    request->state() == QWebEngineDownloadRequest::DownloadCompleted);
+            });
+        request->accept();
+    }
 
     QUrl Url() const override { return view_->url(); }
 

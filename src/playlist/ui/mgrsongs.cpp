@@ -1,6 +1,7 @@
 #include "playlist/ui/mgrsongs.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include "gui/resources.h"
 #include "gui/web.h"
 #include "playlist/ui/video_player.h"
+#include "playlist/ui/video_saves.h"
 
 namespace tolvan {
 
@@ -314,7 +316,24 @@ private:
 // ---- the window ----
 
 bool EditPlaylist(QWidget* owner, std::vector<TSongRecord>& playlist, std::string& songList) {
+    return EditPlaylist(owner, playlist, songList, {});
+}
+
+bool EditPlaylist(QWidget* owner, std::vector<TSongRecord>& playlist, std::string& songList,
+                  const VideoSaveServices& services) {
     TFrmSongs form(owner, playlist, songList);
+    // The window's list of saves lives as long as the window; closing stops them.
+    std::unique_ptr<VideoSaves> saves;
+    if (services.busy) {
+        saves = std::make_unique<VideoSaves>(&form, *services.busy);
+        saves->SetAlerts(services.alerts);
+        QObject::connect(&form, &TFrmSongs::saveRequested, saves.get(), &VideoSaves::SaveVideoFile);
+        QObject::connect(saves.get(), &VideoSaves::status, &form, &TFrmSongs::ShowSaveStatus);
+        if (services.balloon)
+            QObject::connect(saves.get(), &VideoSaves::balloon, &form, services.balloon);
+        QObject::connect(&form, &TFrmSongs::closing, saves.get(), &VideoSaves::StopAll);
+        form.SetSavesAvailable(true);
+    }
     form.exec();
     if (!form.ClosedWithOk()) return false;
     playlist = form.SongRows();

@@ -18,6 +18,8 @@ class QTableView;
 
 namespace tolvan {
 
+class Alerts;
+class BusyState;
 class SongGrid;
 class SongModel;
 class SongCellDelegate;
@@ -27,6 +29,16 @@ class VideoPlayer;
 // EditPlaylist: shows the window modally to `owner`'s window. On OK `playlist` becomes the
 // window's list and `songList` the chosen list file ("" for the default list); true.
 bool EditPlaylist(QWidget* owner, std::vector<TSongRecord>& playlist, std::string& songList);
+
+// What the save cells need from the main window: the tray's busy state and balloons, and
+// the alert popups. Without a busy state the save cells stay disabled.
+struct VideoSaveServices {
+    BusyState* busy = nullptr;
+    Alerts* alerts = nullptr;
+    std::function<void(const QString& text, int ms)> balloon;
+};
+bool EditPlaylist(QWidget* owner, std::vector<TSongRecord>& playlist, std::string& songList,
+                  const VideoSaveServices& saves);
 
 class TFrmSongs : public BorderlessWindow {
     Q_OBJECT

@@ -23,6 +23,7 @@
 #include "gui/desktop.h"
 #include "gui/dialogs.h"
 #include "gui/resources.h"
+#include "gui/services.h"
 #include "gui/web.h"
 #include "playlist/ui/mgrsongs.h"
 #include "playlist/ui/video_player.h"
@@ -355,6 +356,33 @@ private slots:
         QCOMPARE(saves[0][2].toString(), QString("beta"));
         w->ShowSaveStatus("converting");
         QCOMPARE(w->StatusText(), QString("converting"));
+        for (auto* b : BrowserWindow::OpenWindows()) b->Quit();
+    }
+
+    void saveCellsWorkWithTheSaveServices() {
+        // The window as the main window opens it: the save cell asks the Mp3 question of
+        // its list of saves, and the busy state goes with the window.
+        struct Busy : BusyState {
+            void SetBusy(bool busy, const QString&, bool) override { calls << busy; }
+            QList<bool> calls;
+        } busy;
+        BoxScript boxes;
+        boxes.Answer(BoxAnswer::Cancel);
+        std::vector<TSongRecord> songs = TwoSongs();
+        std::string songList;
+        QWidget owner;
+        bool clicked = false;
+        QTimer::singleShot(500, [&] {
+            auto* w = qobject_cast<TFrmSongs*>(QApplication::activeModalWidget());
+            if (!w) w = owner.findChild<TFrmSongs*>();
+            QVERIFY(w);
+            Click(*w, 0, TFrmSongs::ColSave);
+            clicked = true;
+            w->BtnCloseClick();
+        });
+        QVERIFY(!EditPlaylist(&owner, songs, songList, VideoSaveServices{&busy, nullptr, {}}));
+        QVERIFY(clicked);
+        QVERIFY(Shown(boxes).contains(U(u8"음성 파일 형식 Mp3로 저장하시겠습니까?")));
         for (auto* b : BrowserWindow::OpenWindows()) b->Quit();
     }
 };
