@@ -105,8 +105,11 @@ int main(int argc, char** argv) {
     }
     QObject::connect(&instance, &SingleInstance::messageReceived, window.get(),
                      &TFrmMain::HandleMessage);
-    QObject::connect(window.get(), &TFrmMain::exited, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // Everything is saved once the exit has run: the end is not put to the open windows
+    // (quit() would let any of them veto it, and a web window left open did).
+    QObject::connect(
+        window.get(), &TFrmMain::exited, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
 
     stopSignals.Start([&window](int) {
         if (window) window->ExitOnSignal();

@@ -73,7 +73,8 @@ void TSaveObj::SetDownloadChooser(DownloadChooser chooser) {
 
 QString TSaveObj::DefaultDownloadPath(const QString& suggestedName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // A downloads folder that was never made would leave the dialog in the working folder.
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     // The page names the file: only its last part, never a path of its choosing.
     QString name = QFileInfo(suggestedName).fileName();
     if (name.isEmpty() || name == QLatin1String("..")) name = QStringLiteral("download");
