@@ -10,6 +10,7 @@
 #include "base/install.h"
 #include "gui/qtext.h"
 #include "gui/web.h"
+#include "playlist/playlist_store.h"
 
 namespace tolvan {
 
@@ -51,14 +52,8 @@ bool NeedsShift(QChar c) {
 }  // namespace
 
 bool IsVideoCode(const QString& code) {
-    if (code.isEmpty()) return false;
-    for (QChar c : code) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                        (u >= '0' && u <= '9') || u == '-' || u == '_';
-        if (!ok) return false;
-    }
-    return true;
+    // UTF-8: any character beyond ASCII gives bytes the check refuses.
+    return IsValidVideoCode(code.toStdString());
 }
 
 QString TSaveObj::ErrorText() {
