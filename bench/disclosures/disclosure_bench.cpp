@@ -8,7 +8,6 @@
 // - pages_left: hidden pages still open 10 s after the poll.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,14 +20,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "directory/ui/notifyobj.h"
 #include "gui/web.h"
+#include "process_memory.h"
 #include "sandbox_server.h"
 
 using namespace tolvan;
@@ -36,48 +34,6 @@ using namespace tolvan;
 namespace {
 
 std::unique_ptr<test::SandboxServer> server;
-
-// Proportional resident kB of `root` and every process below it.
-long TreeRssKb(pid_t root) {
-    std::map<pid_t, pid_t> parent;
-    std::map<pid_t, long> rss;
-    if (DIR* d = opendir("/proc")) {
-        while (dirent* e = readdir(d)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-            if (pid <= 0) continue;
-            std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
-            std::string line;
-            while (std::getline(status, line)) {
-                std::istringstream in(line);
-                std::string key;
-                long value = 0;
-                in >> key >> value;
-                if (key == "PPid:") parent[pid] = static_cast<pid_t>(value);
-            }
-            // Proportional: a library page the engine's processes share is counted once
-            // over all of them, not once in each (as VmRSS would).
-            std::ifstream rollup("/proc/" + std::string(e->d_name) + "/smaps_rollup");
-            while (std::getline(rollup, line)) {
-                std::istringstream in(line);
-                std::string key;
-                long value = 0;
-                in >> key >> value;
-                if (key == "Pss:") rss[pid] = value;
-            }
-        }
-        closedir(d);
-    }
-    long total = 0;
-    for (const auto& [pid, kb] : rss) {
-        for (pid_t p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
-            if (p == root) {
-                total += kb;
-                break;
-            }
-        }
-    }
-    return total;
-}
 
 void Wait(int ms) {
     QElapsedTimer t;
@@ -91,7 +47,7 @@ void BM_PollBothLists(benchmark::State& state) {
     window.show();
     Wait(200);
     for (auto _ : state) {
-        const long before = TreeRssKb(getpid());
+        const long before = test::ProcessTreePssKb(getpid());
         long peak = before;
         qint64 lateness = 0;
         QElapsedTimer sinceTick;
@@ -105,7 +61,7 @@ void BM_PollBothLists(benchmark::State& state) {
         std::atomic<long> sampledPeak{before};
         std::thread sampler([&] {
             while (sampling) {
-                sampledPeak = std::max(sampledPeak.load(), TreeRssKb(getpid()));
+                sampledPeak = std::max(sampledPeak.load(), test::ProcessTreePssKb(getpid()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
         });
@@ -130,7 +86,7 @@ void BM_PollBothLists(benchmark::State& state) {
         peak = sampledPeak;
         state.counters["ui_lateness_ms"] = double(lateness);
         state.counters["rss_added_mb"] = double(peak - before) / 1024.0;
-        state.counters["rss_after_mb"] = double(TreeRssKb(getpid()) - before) / 1024.0;
+        state.counters["rss_after_mb"] = double(test::ProcessTreePssKb(getpid()) - before) / 1024.0;
     }
 }
 BENCHMARK(BM_PollBothLists)->Iterations(1)->Unit(benchmark::kSecond);

@@ -6,7 +6,6 @@
 // - entries_played: how many entries started.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -22,9 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,6 +31,7 @@
 #include "base/settings.h"
 #include "gui/resources.h"
 #include "gui/web.h"
+#include "process_memory.h"
 #include "sandbox_server.h"
 
 using namespace tolvan;
@@ -41,46 +39,6 @@ using namespace tolvan;
 namespace {
 
 std::unique_ptr<test::SandboxServer> server;
-
-// Proportional resident kB of `root` and every process below it.
-long TreeRssKb(pid_t root) {
-    std::map<pid_t, pid_t> parent;
-    std::map<pid_t, long> rss;
-    if (DIR* d = opendir("/proc")) {
-        while (dirent* e = readdir(d)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-            if (pid <= 0) continue;
-            std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
-            std::string line;
-            while (std::getline(status, line)) {
-                std::istringstream in(line);
-                std::string key;
-                long value = 0;
-                in >> key >> value;
-                if (key == "PPid:") parent[pid] = static_cast<pid_t>(value);
-            }
-            std::ifstream rollup("/proc/" + std::string(e->d_name) + "/smaps_rollup");
-            while (std::getline(rollup, line)) {
-                std::istringstream in(line);
-                std::string key;
-                long value = 0;
-                in >> key >> value;
-                if (key == "Pss:") rss[pid] = value;
-            }
-        }
-        closedir(d);
-    }
-    long total = 0;
-    for (const auto& [pid, kb] : rss) {
-        for (pid_t p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
-            if (p == root) {
-                total += kb;
-                break;
-            }
-        }
-    }
-    return total;
-}
 
 void Wait(int ms) {
     QElapsedTimer t;
@@ -109,7 +67,7 @@ void BM_LockedContinuousPlay(benchmark::State& state) {
         while (!player.Loaded() && limit.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         Wait(1000);
-        const long before = TreeRssKb(getpid());
+        const long before = test::ProcessTreePssKb(getpid());
         int played = 0;
         QObject::connect(cbSongs, &QComboBox::currentIndexChanged, [&] { ++played; });
 
@@ -117,7 +75,7 @@ void BM_LockedContinuousPlay(benchmark::State& state) {
         std::atomic<long> peak{before};
         std::thread sampler([&] {
             while (sampling) {
-                peak = std::max(peak.load(), TreeRssKb(getpid()));
+                peak = std::max(peak.load(), test::ProcessTreePssKb(getpid()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
         });
@@ -133,7 +91,7 @@ void BM_LockedContinuousPlay(benchmark::State& state) {
         sampler.join();
         state.counters["entries_played"] = played + 1;
         state.counters["rss_added_mb"] = double(peak - before) / 1024.0;
-        state.counters["rss_after_mb"] = double(TreeRssKb(getpid()) - before) / 1024.0;
+        state.counters["rss_after_mb"] = double(test::ProcessTreePssKb(getpid()) - before) / 1024.0;
     }
 }
 BENCHMARK(BM_LockedContinuousPlay)->Iterations(1)->Unit(benchmark::kSecond);
