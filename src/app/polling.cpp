@@ -143,6 +143,7 @@ TFrmView* PollingController::EnsureSimpleView() {
         tray_.menuOpen, nullptr,         tray_.menuHistory, tray_.menuDiary, tray_.menuSchedule,
         nullptr,        tray_.menuStart, tray_.menuStop,    nullptr,         tray_.menuUrl,
         nullptr,        tray_.menuExit};
+    menu.insert(menu.indexOf(tray_.menuStop) + 1, tray_.menuCrossAlert);
     view_ = new TFrmView(&state_.tradeStore.tradeView, menu);
     view_->SetLocked(locked_ && locked_());
     view_->SetDetailAvailable(diary_ != nullptr);
@@ -249,6 +250,10 @@ void PollingController::PollItem(int index) {
             }
             PollItemState s{state_.lastPriceAlert, Account().pushOn, Account().serviceId,
                             MarketOpenNow()};
+            auto& last = lastRead_[row->id];
+            s.previousPrice = last.first == row->stock->code ? last.second : 0;
+            s.crossAlert = Settings().crossAlert;
+            last = {row->stock->code, row->stock->price};
             const PollItemDecision d = DecidePollItem(*row, s);
             if (d.targetHit) state_.targetHit = true;
             state_.lastPriceAlert = d.lastPriceAlert;

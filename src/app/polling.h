@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include <QMessageBox>
 #include <QObject>
@@ -127,6 +130,9 @@ private:
     QPointer<TCountThread> worker_;
     QPointer<TFrmView> view_;
     QPointer<QMessageBox> failureBox_;
+    // Each row's code and price at its last read this run (by row id), for targets
+    // passed over between reads; a row whose code changed has none.
+    std::map<std::string, std::pair<std::string, int32_t>> lastRead_;
 };
 
 }  // namespace tolvan

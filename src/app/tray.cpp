@@ -5,6 +5,8 @@
 #include <QSystemTrayIcon>
 
 #include "app/widgets.h"
+#include "base/settings.h"
+#include "gui/dialogs.h"
 #include "gui/hi.h"
 #include "gui/qtext.h"
 
@@ -47,6 +49,17 @@ TrayController::TrayController(QWidget* window, const QIcon& programIcon)
     menu_->addSeparator();
     menuStart = add("MenuStart", Q(u8"실시간 종목조회(&S)"));
     menuStop = add("MenuStop", Q(u8"실시간 조회중지(&P)"));
+    menuCrossAlert = add("MenuCrossAlert", Q(u8"목표가 통과 시에도 알림"));
+    menuCrossAlert->setCheckable(true);
+    menuCrossAlert->setChecked(Settings().crossAlert);
+    // Stored at once: the option is read by the next pass, not at exit.
+    connect(menuCrossAlert, &QAction::toggled, this, [window](bool on) {
+        Settings().crossAlert = on;
+        if (!WriteBoolSetting(setting::kCrossAlert, on))
+            WarnBox(window, Q(u8"설정을 저장하지 못했습니다."));
+    });
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { menuCrossAlert->setChecked(Settings().crossAlert); });
     menu_->addSeparator();
     menuUrl = add("MenuUrl", Q(u8"프로그램 홈페이지(&H)"));
     menu_->addSeparator();

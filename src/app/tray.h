@@ -51,6 +51,7 @@ public:
     QAction* menuSchedule = nullptr;
     QAction* menuStart = nullptr;
     QAction* menuStop = nullptr;
+    QAction* menuCrossAlert = nullptr;  // check item, the CrossAlert setting
     QAction* menuUrl = nullptr;
     QAction* menuExit = nullptr;
 

@@ -13,7 +13,7 @@ constexpr SettingKey kAllKeys[] = {
     setting::kSongList,      setting::kBuyPrice,    setting::kCount,      setting::kBuyFeeRate,
     setting::kBuyFeeBase,    setting::kSellFeeBase, setting::kTaxRate,    setting::kAgentIndex,
     setting::kMoveIndex,     setting::kSimpleW,     setting::kSimpleH,    setting::kSimplePos,
-    setting::kSimpleGrade,
+    setting::kSimpleGrade,   setting::kCrossAlert,
 };
 
 std::string ReadFrom(const IniFile& ini, std::string_view section, std::string_view key,
@@ -78,6 +78,7 @@ void LoadSettings() {
     s.soundOn = ReadFrom(ini, setting::kSound) == "1";
     s.autoPlay = ReadFrom(ini, setting::kAutoPlay) == "1";
     s.songList = ReadFrom(ini, setting::kSongList);
+    s.crossAlert = ReadFrom(ini, setting::kCrossAlert) == "1";
 }
 
 bool WriteSetting(const SettingKey& setting, std::string_view value) {

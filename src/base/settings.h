@@ -24,6 +24,7 @@ struct AppSettings {
     bool autoPlay = true;
     int songIndex = 0;
     std::string songList;
+    bool crossAlert = false;  // CrossAlert: a target passed over between reads alerts too
 };
 
 AppSettings& Settings();
@@ -76,6 +77,7 @@ inline constexpr SettingKey kSimpleW{"Environment", "SimpleW", SettingKind::Inte
 inline constexpr SettingKey kSimpleH{"Environment", "SimpleH", SettingKind::Integer, "174"};
 inline constexpr SettingKey kSimplePos{"Environment", "SimplePos", SettingKind::Text, "-1|-1"};
 inline constexpr SettingKey kSimpleGrade{"Environment", "SimpleGrade", SettingKind::Integer, "245"};
+inline constexpr SettingKey kCrossAlert{"Environment", "CrossAlert", SettingKind::Boolean, "0"};
 
 }  // namespace setting
 

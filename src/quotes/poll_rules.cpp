@@ -34,9 +34,17 @@ int PollIntervalMs(int refreshPeriod) {
     return std::clamp(refreshPeriod, 1, INT32_MAX / 60000) * 60000;
 }
 
-int32_t MatchedTarget(const TradeRow& row, int32_t price) {
-    if (row.hopePrice1 != 0 && price == row.hopePrice1) return row.hopePrice1;
-    if (row.hopePrice2 != 0 && price == row.hopePrice2) return row.hopePrice2;
+int32_t MatchedTarget(const TradeRow& row, int32_t price, int32_t previous, bool crossing) {
+    // A price of 0 was not read: it passes over nothing.
+    const bool known = crossing && previous > 0 && price > 0;
+    auto met = [&](int32_t target) {
+        if (target == 0) return false;
+        if (price == target) return true;
+        return known &&
+               ((previous < target && target < price) || (previous > target && target > price));
+    };
+    if (met(row.hopePrice1)) return row.hopePrice1;
+    if (met(row.hopePrice2)) return row.hopePrice2;
     return 0;
 }
 
@@ -64,7 +72,7 @@ PollItemDecision DecidePollItem(const TradeRow& row, const PollItemState& state)
     d.lastPriceAlert = state.lastPriceAlert;
     if (!row.stock) return d;
     const WatchStock& s = *row.stock;
-    if (int32_t target = MatchedTarget(row, s.price)) {
+    if (int32_t target = MatchedTarget(row, s.price, state.previousPrice, state.crossAlert)) {
         d.targetHit = true;
         d.alertText = TargetAlertText(s, target);
         // The same alert again is neither shown nor sent until another one comes between.

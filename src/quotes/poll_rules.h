@@ -16,8 +16,11 @@ namespace tolvan {
 // TmrNotify's interval; a period below 1 counts as 1 (0 would poll without pause).
 int PollIntervalMs(int refreshPeriod);
 
-// The row's target that the price meets: hopePrice1 before hopePrice2; 0 = none.
-int32_t MatchedTarget(const TradeRow& row, int32_t price);
+// The row's target that the price meets: hopePrice1 before hopePrice2; 0 = none. With
+// `crossing`, a target also counts as met when `previous` (the price the row had at its
+// last read, 0 = none) and `price` lie strictly on either side of it.
+int32_t MatchedTarget(const TradeRow& row, int32_t price, int32_t previous = 0,
+                      bool crossing = false);
 // "%s(%s) 종목 현재가 '%s'입니다." with the target as "#,##0원".
 std::string TargetAlertText(const WatchStock& stock, int32_t target);
 
@@ -34,6 +37,8 @@ struct PollItemState {
     bool phoneOn = false;   // the phone alerts switch
     std::string serviceId;  // the messaging account's id
     bool marketOpen = false;
+    int32_t previousPrice = 0;  // the row's price at its last read this run, 0 = none
+    bool crossAlert = false;    // CrossAlert: a target passed over counts as met
 };
 
 // What one row's step must do after its quote was read.

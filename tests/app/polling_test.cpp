@@ -1,6 +1,7 @@
 // Poll passes, target alerts, the clock tick's reminders and due alarms, wired into the
 // real main window against the stand-in service.
 #include <cmath>
+#include <functional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,11 +11,14 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "app/clock_tick.h"
 #include "app/polling.h"
 #include "base/clock.h"
 #include "base/datetime.h"
+#include "base/settings.h"
 #include "gui/async.h"
 #include "gui/hi.h"
 #include "quotes/ui/countthread.h"
@@ -108,6 +112,7 @@ private slots:
     void workerEndsWithItsReceiver();
     void passOverThreeRows();
     void targetsAndTheRepeatRule();
+    void targetsPassedOverWithTheOption();
     void targetSentToThePhoneWithThePacingOfOpenHours();
     void answerForARowReplacedMeanwhileIsDropped();
     void failedReadBoxLeavesThePassGoing();
@@ -266,6 +271,69 @@ void TestPolling::targetsAndTheRepeatRule() {
     CloseAlerts(f);
     QVERIFY(RunPass(f));
     QCOMPARE(f.main->Alerts()->AlertCount(), 5);
+}
+
+// Opens the simple view's menu and hands it to `act` while it is open.
+void WithViewMenu(TFrmView* view, const std::function<void(QMenu*)>& act) {
+    QTimer::singleShot(50, view, [view, act] {
+        for (QMenu* menu : view->findChildren<QMenu*>())
+            if (menu->isVisible() && menu->objectName() != QLatin1String("LinkMenu")) {
+                act(menu);
+                menu->close();
+            }
+    });
+    view->findChild<QToolButton*>("BtnMenu")->click();
+}
+
+void TestPolling::targetsPassedOverWithTheOption() {
+    SandboxServer sandbox;
+    AppFixture f(InstallFor(sandbox));
+    Account().pushOn = false;
+    AddRow(f, "005930", u8"삼성전자", 70000, 0);
+    const QStringList alert{U(u8"삼성전자(005930) 종목 현재가 '70,000원'입니다.")};
+
+    // Off (the default): passing over the target between two passes is not a hit.
+    QAction* tray = Menu(f, "MenuCrossAlert");
+    QVERIFY(tray && tray->isCheckable() && !tray->isChecked());
+    sandbox.SetQuote("005930", 69000, 69000);
+    QVERIFY(RunPass(f));
+    sandbox.SetQuote("005930", 71000, 69000);
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 0);
+
+    // On from the simple view's menu: the tray's item shows it and the file holds it.
+    TFrmView* view = f.main->Polling()->SimpleView();
+    QVERIFY(view);
+    bool seen = false;
+    WithViewMenu(view, [&](QMenu* menu) {
+        QAction* item = menu->findChild<QAction*>("MenuCrossAlert");
+        if (!item) return;
+        seen = item->isCheckable() && !item->isChecked();
+        item->trigger();
+    });
+    QVERIFY(seen);
+    QVERIFY(tray->isChecked());
+    QVERIFY(ReadBoolSetting(setting::kCrossAlert));
+
+    // Down across 70,000 from the last pass's 71,000.
+    sandbox.SetQuote("005930", 69500, 69000);
+    QVERIFY(RunPass(f));
+    QCOMPARE(AlertTexts(f), alert);
+    // Back up across it: the same text as the last alert is not raised again.
+    CloseAlerts(f);
+    sandbox.SetQuote("005930", 70500, 69000);
+    QVERIFY(RunPass(f));
+    QCOMPARE(f.main->Alerts()->AlertCount(), 1);
+
+    // Off from the tray: the simple view's item shows it, the file holds it.
+    tray->trigger();
+    QVERIFY(!ReadBoolSetting(setting::kCrossAlert));
+    seen = false;
+    WithViewMenu(view, [&](QMenu* menu) {
+        QAction* item = menu->findChild<QAction*>("MenuCrossAlert");
+        seen = item && !item->isChecked();
+    });
+    QVERIFY(seen);
 }
 
 void TestPolling::failedReadBoxLeavesThePassGoing() {

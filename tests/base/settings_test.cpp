@@ -142,7 +142,8 @@ TEST_F(SettingsTest, DeclaredKeysWithTheirDefaults) {
         EXPECT_EQ(seen.find(" " + name + " "), std::string::npos) << name << " twice";
         seen += " " + name + " ";
     }
-    EXPECT_EQ(SettingKeys().size(), 21u);
+    EXPECT_EQ(SettingKeys().size(), 22u);
+    EXPECT_FALSE(ReadBoolSetting(setting::kCrossAlert));
     EXPECT_EQ(ReadIntSetting(setting::kAgentIndex), 12);
     EXPECT_EQ(ReadIntSetting(setting::kMoveIndex), -1);
     EXPECT_EQ(ReadIntSetting(setting::kSimpleW), 328);

@@ -69,6 +69,56 @@ TEST(PollItem, TheSameAlertIsNotRepeatedUntilAnotherComesBetween) {
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true, true}));
 }
 
+// CrossAlert: a target between the last read price and this one counts as met.
+TEST(PollItem, TargetsPassedOverBetweenReads) {
+    struct Case {
+        const char* what;
+        bool crossing;
+        int32_t previous, price, hope1, hope2;
+        int32_t target;  // 0: none met
+    } cases[] = {
+        {"off: passing over is not enough", false, 690, 710, 700, 0, 0},
+        {"off: equality as always", false, 690, 700, 700, 0, 700},
+        {"up across", true, 690, 710, 700, 0, 700},
+        {"down across", true, 710, 690, 700, 0, 700},
+        {"equal still meets", true, 690, 700, 700, 0, 700},
+        {"leaving a target it touched", true, 700, 710, 700, 0, 0},
+        {"coming to rest short of it", true, 690, 699, 700, 0, 0},
+        {"no earlier read", true, 0, 710, 700, 0, 0},
+        {"a price not read", true, 710, 0, 700, 0, 0},
+        {"second target passed over", true, 690, 750, 800, 720, 720},
+        {"both passed over: the first", true, 690, 750, 740, 720, 740},
+        {"equal to the second, first passed over: the first", true, 690, 720, 700, 720, 700},
+    };
+    for (const auto& c : cases) {
+        Quoted q(c.price, 690, c.hope1, c.hope2);
+        PollItemState s = Open();
+        s.previousPrice = c.previous;
+        s.crossAlert = c.crossing;
+        PollItemDecision d = DecidePollItem(q.row, s);
+        EXPECT_EQ(MatchedTarget(q.row, c.price, c.previous, c.crossing), c.target) << c.what;
+        EXPECT_EQ(d.showAlert, c.target != 0) << c.what;
+        if (c.target) {
+            EXPECT_EQ(d.alertText, TargetAlertText(q.stock, c.target)) << c.what;
+        }
+    }
+
+    // The repeat rule is the same: passed over again (back and forth) alerts once.
+    Quoted q(710, 690, 700);
+    PollItemState s = Open();
+    s.crossAlert = true;
+    s.previousPrice = 690;
+    PollItemDecision first = DecidePollItem(q.row, s);
+    q.stock.price = 690;
+    s.previousPrice = 710;
+    s.lastPriceAlert = first.lastPriceAlert;
+    PollItemDecision again = DecidePollItem(q.row, s);
+    EXPECT_TRUE(first.showAlert);
+    EXPECT_TRUE(again.targetHit);
+    EXPECT_FALSE(again.showAlert);
+    EXPECT_FALSE(again.sendPhone);
+}
+
 TEST(PollItem, PhoneMessageAndPause) {
     struct Case {
         bool phoneOn;

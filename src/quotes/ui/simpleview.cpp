@@ -340,6 +340,8 @@ void TFrmView::OpenMenu() {
         QAction* a = menu.addAction(source->text());
         a->setEnabled(source->isEnabled());
         a->setObjectName(source->objectName());
+        a->setCheckable(source->isCheckable());
+        a->setChecked(source->isChecked());
         const bool opens = source->objectName() == QLatin1String("MenuOpen");
         connect(a, &QAction::triggered, this, [this, source = QPointer<QAction>(source), opens] {
             if (opens) hide();
