@@ -40,6 +40,7 @@
 #include "gui/async.h"
 #include "gui/borderless.h"
 #include "gui/desktop.h"
+#include "gui/desktop_notify.h"
 #include "gui/dialogs.h"
 #include "gui/hi.h"
 #include "gui/keyhook.h"
@@ -134,10 +135,9 @@ TFrmMain::TFrmMain(ShutdownService* shutdown)
     playlist_ = new PlaylistController(this, lock_->PnlCover(), lock_->CbSongs(), lock_->ChkNext(),
                                        toolbar_->btnSong, [this] { return lock_->Locked(); });
     playlist_->SetSaveServices({tray_->Busy(), alerts_, [this](const QString& text, int ms) {
-                                    if (tray_->Icon()->isVisible())
-                                        tray_->Icon()->showMessage(QStringLiteral("Tolvan"), text,
-                                                                   QSystemTrayIcon::Information,
-                                                                   ms);
+                                    DesktopNotifier::Instance().Balloon(
+                                        tray_->Icon(), QStringLiteral("Tolvan"), text,
+                                        QSystemTrayIcon::Information, ms);
                                 }});
     disclosures_ = new DisclosureController(this, state_, *alerts_);
     diary_->SetDisclosurePoll([this] { disclosures_->TmrAnnounceTimer(); });

@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "diary/ui/row_links.h"
 #include "gui/async.h"
+#include "gui/desktop_notify.h"
 #include "gui/dialogs.h"
 #include "gui/qtext.h"
 #include "gui/services.h"
@@ -293,9 +294,9 @@ void PollingController::EndPollPass() {
     // One fall-back, counted from the end of the latest pass.
     userWorked_ = false;
     fallback_.start(fallbackDelayMs);
-    if (tray_.Icon()->isVisible())
-        tray_.Icon()->showMessage(QStringLiteral("Tolvan"), FromCp949(PassEndBalloon(now)),
-                                  QSystemTrayIcon::Information, 10000);
+    DesktopNotifier::Instance().Balloon(tray_.Icon(), QStringLiteral("Tolvan"),
+                                        FromCp949(PassEndBalloon(now)),
+                                        QSystemTrayIcon::Information, 10000);
     emit passEnded();
     if (Account().pushOn && Account().serviceId.empty()) AskForAccount();
 }

@@ -16,6 +16,7 @@
 
 #include "base/settings.h"
 #include "base/text.h"
+#include "gui/desktop_notify.h"
 #include "gui/dialogs.h"
 #include "gui/painting.h"
 #include "gui/placement.h"
@@ -439,6 +440,7 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
     // 5, 6. The popup and its layout.
     auto* w = new TFrmHi(owner_);
     w->SetTag(tag);
+    QString body = text;
     if (!lines.isEmpty()) {
         // UTF-8 through the shared rule: it looks only at ASCII line ends and brackets.
         std::vector<std::string> given;
@@ -447,6 +449,9 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
         QStringList split;
         for (const std::string& line : PrepareAlertLines(given))
             split << QString::fromStdString(line);
+        QStringList shown = split;
+        shown.removeAll(QString());
+        body = shown.join(QLatin1Char('\n'));
         w->LayoutLines(split, closesByItself);
     } else if (chooser && brokers_) {
         w->LayoutText(text, closesByItself, true, brokers_->BrokerNames(), brokers_->BrokerIndex());
@@ -479,6 +484,8 @@ void AlertCenter::ShowAlert(const QString& text, bool closesByItself, bool choos
 
     // 9.
     w->SlideIn();
+    // The same text on the desktop's notifications, for as long as the popup stays.
+    DesktopNotifier::Instance().Alert(body, closesByItself ? 60000 : 0);
     alertCount_ += 1;
     RaiseBoxesAbovePopups();
 }
@@ -502,8 +509,8 @@ void BusyIndicator::ShowBusyBalloon(const QString& text) {
         return;
     }
     lastBalloon_.start();
-    if (tray_ && QSystemTrayIcon::isSystemTrayAvailable())
-        tray_->showMessage(QStringLiteral("Tolvan"), text, QSystemTrayIcon::Information, 10000);
+    DesktopNotifier::Instance().Balloon(tray_, QStringLiteral("Tolvan"), text,
+                                        QSystemTrayIcon::Information, 10000);
 }
 
 void BusyIndicator::NextPicture() {
@@ -513,7 +520,6 @@ void BusyIndicator::NextPicture() {
 }
 
 void BusyIndicator::SetBusy(bool busy, const QString& text, bool stopSound) {
-    bool canShow = tray_ && QSystemTrayIcon::isSystemTrayAvailable();
     if (busy) {
         if (!timer_.isActive()) {
             frame_ = 0;
@@ -538,9 +544,8 @@ void BusyIndicator::SetBusy(bool busy, const QString& text, bool stopSound) {
     if (balloonShown_) {
         balloonShown_ = false;
         if (!text.isEmpty()) {
-            if (canShow)
-                tray_->showMessage(QStringLiteral("Tolvan"), text, QSystemTrayIcon::Information,
-                                   10000);
+            DesktopNotifier::Instance().Balloon(tray_, QStringLiteral("Tolvan"), text,
+                                                QSystemTrayIcon::Information, 10000);
         } else {
             HideBalloon();
         }
@@ -549,9 +554,7 @@ void BusyIndicator::SetBusy(bool busy, const QString& text, bool stopSound) {
 
 void BusyIndicator::HideBalloon() {
     balloonShown_ = false;
-    // An empty message takes the balloon down.
-    if (tray_ && QSystemTrayIcon::isSystemTrayAvailable())
-        tray_->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 1);
+    DesktopNotifier::Instance().HideBalloon(tray_);
 }
 
 void ShowNotice(QWidget* owner, const QString& text) {
