@@ -135,7 +135,8 @@ const char* const kDefaultSettings =
     "Environment.SimpleW=328\n"
     "Environment.SimpleH=174\n"
     "Environment.SimplePos=-1|-1\n"
-    "Environment.SimpleGrade=245\n";
+    "Environment.SimpleGrade=245\n"
+    "Environment.CrossAlert=0\n";
 
 TEST(CliSettings, DefaultsWithoutFile) {
     TempFolder home;
@@ -154,7 +155,7 @@ TEST(CliSettings, StoredValuesAndMaskedPassword) {
     auto r = RunCli(home.Path(), {"settings"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto lines = SplitLines(r.out);
-    ASSERT_EQ(lines.size(), 21u);
+    ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines[0], "Login.bPush=0");
     EXPECT_EQ(lines[1], U8(u8"Login.PushId=아이디"));
     EXPECT_EQ(lines[2], "Login.PushPasswd=********");

@@ -32,19 +32,35 @@ extern char** environ;
 
 namespace tolvan::test {
 
-// `dbus-daemon --session` for the life of the object; DBUS_SESSION_BUS_ADDRESS points at it.
+// A session bus daemon for the life of the object; DBUS_SESSION_BUS_ADDRESS points at it.
+// It starts no services of its own (an installed notification daemon would otherwise be
+// started by the first call).
 class PrivateBus {
 public:
     PrivateBus() {
+        char config[] = "/tmp/tolvan-bus-XXXXXX";
+        const int fd = mkstemp(config);
+        if (fd < 0) return;
+        config_ = config;
+        const std::string text =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+            "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+            "</busconfig>\n";
+        const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        close(fd);
+        if (!written) return;
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        char a0[] = "dbus-daemon", a1[] = "--session", a2[] = "--nofork",
-             a3[] = "--print-address=1";
-        char* argv[] = {a0, a1, a2, a3, nullptr};
+        std::string a1 = "--config-file=" + config_;
+        char a0[] = "dbus-daemon", a2[] = "--nofork", a3[] = "--print-address=1";
+        char* argv[] = {a0, a1.data(), a2, a3, nullptr};
         if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -62,6 +78,7 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        if (!config_.empty()) unlink(config_.c_str());
     }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -71,6 +88,7 @@ public:
 
 private:
     pid_t pid_ = 0;
+    std::string config_;
     std::string address_;
 };
 
