@@ -1,0 +1,150 @@
+#include "schedule/ics_export.h"
+
+#include <libical/ical.h>
+
+#include <memory>
+
+#include "base/datetime.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "schedule/year_cache.h"
+
+namespace tolvan {
+
+namespace {
+
+constexpr const char* kZone = "Asia/Seoul";
+
+struct ComponentFree {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+// Korea has kept +09:00 without daylight time since 1988; one STANDARD rule says so.
+icalcomponent* SeoulZone() {
+    icalcomponent* zone = icalcomponent_new_vtimezone();
+    icalcomponent_add_property(zone, icalproperty_new_tzid(kZone));
+    icalcomponent* standard = icalcomponent_new_xstandard();
+    icaltimetype since = icaltime_null_time();
+    since.year = 1970;
+    since.month = 1;
+    since.day = 1;
+    icalcomponent_add_property(standard, icalproperty_new_dtstart(since));
+    icalcomponent_add_property(standard, icalproperty_new_tzoffsetfrom(9 * 3600));
+    icalcomponent_add_property(standard, icalproperty_new_tzoffsetto(9 * 3600));
+    icalcomponent_add_property(standard, icalproperty_new_tzname("KST"));
+    icalcomponent_add_component(zone, standard);
+    return zone;
+}
+
+icaltimetype DayOf(double serial) {
+    const DateParts d = DecodeDateTime(serial);
+    icaltimetype t = icaltime_null_date();
+    t.year = d.year;
+    t.month = d.month;
+    t.day = d.day;
+    return t;
+}
+
+// A local time of the zone: written with its TZID, not converted.
+icalproperty* SeoulTime(icalproperty* (*make)(icaltimetype), double day, double time) {
+    const DateParts d = DecodeDateTime(day);
+    const DateParts t = DecodeDateTime(time);
+    icaltimetype v = icaltime_null_time();
+    v.year = d.year;
+    v.month = d.month;
+    v.day = d.day;
+    v.hour = t.hour;
+    v.minute = t.minute;
+    v.second = t.second;
+    icalproperty* p = make(v);
+    icalproperty_add_parameter(p, icalparameter_new_tzid(kZone));
+    return p;
+}
+
+// UTF-8 with every line end as LF, which the library writes as "\\n"; it would drop
+// a lone CR and join the lines.
+std::string TextOf(const std::string& cp949) {
+    std::string utf8 = ToUtf8(cp949), out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '\r') {
+            out += utf8[i];
+        } else {
+            out += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
+icalcomponent* EventOf(const ScheduleEntry& e, double day, std::time_t stamp) {
+    icalcomponent* ev = icalcomponent_new_vevent();
+    const std::string uid = e.id + FormatDateTime("-yyyymmdd", day) + "@tolvan";
+    icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
+    icalcomponent_add_property(ev, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                                       stamp, 0, icaltimezone_get_utc_timezone())));
+    if (e.timed) {
+        const double from = TimeOf(e.start), to = TimeOf(e.end);
+        icalcomponent_add_property(ev, SeoulTime(icalproperty_new_dtstart, day, from));
+        // An end before the start runs past midnight; an end at the start is no length,
+        // which an event without an end already means.
+        if (to > from)
+            icalcomponent_add_property(ev, SeoulTime(icalproperty_new_dtend, day, to));
+        else if (to < from)
+            icalcomponent_add_property(ev, SeoulTime(icalproperty_new_dtend, day + 1, to));
+    } else {
+        icalcomponent_add_property(ev, icalproperty_new_dtstart(DayOf(day)));
+        icalcomponent_add_property(ev, icalproperty_new_dtend(DayOf(day + 1)));
+    }
+    icalcomponent_add_property(ev, icalproperty_new_summary(TextOf(e.title).c_str()));
+    if (!e.place.empty())
+        icalcomponent_add_property(ev, icalproperty_new_location(TextOf(e.place).c_str()));
+    if (!e.memo.empty())
+        icalcomponent_add_property(ev, icalproperty_new_description(TextOf(e.memo).c_str()));
+    return ev;
+}
+
+}  // namespace
+
+IcsCalendar YearCalendar(const ScheduleStore& store, int year, std::time_t stamp) {
+    Component cal(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Tolvan//Tolvan//KO"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalcomponent_add_component(cal.get(), SeoulZone());
+
+    IcsCalendar out;
+    const double first = EncodeDate(year, 1, 1);
+    for (const MarkLine& line : ComputeYearCache(store, year)) {
+        const double day = first + line.day - 1;
+        if (line.day < 1 || DecodeDateTime(day).year != year) continue;
+        for (const std::string& mark : SplitMarks(line.marks)) {
+            if (!IsEntryMark(mark)) continue;
+            const ScheduleEntry* e = FindScheduleEntry(store, mark);
+            if (!e) continue;
+            icalcomponent_add_component(cal.get(), EventOf(*e, day, stamp));
+            ++out.events;
+        }
+    }
+    char* text = icalcomponent_as_ical_string_r(cal.get());
+    if (text) {
+        out.text = text;
+        icalmemory_free_buffer(text);
+    }
+    return out;
+}
+
+bool WriteYearCalendar(const std::string& path, const ScheduleStore& store, int year,
+                       std::time_t stamp, int* events) {
+    const IcsCalendar cal = YearCalendar(store, year, stamp);
+    if (events) *events = cal.events;
+    return WriteFileAtomic(path, cal.text);
+}
+
+std::string YearCalendarPath(const std::string& documentsFolder, int year) {
+    return documentsFolder + "/Tolvan/일정(" + Printf("%d", year) + ").ics";
+}
+
+}  // namespace tolvan
