@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <map>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -25,6 +30,7 @@
 #include "base/format.h"
 #include "base/http.h"
 #include "base/install.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "gui/async.h"
 #include "gui/dialogs.h"
@@ -34,6 +40,7 @@
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/services.h"
+#include "schedule/ics_export.h"
 #include "schedule/ui/plan.h"
 #include "schedule/year_cache.h"
 
@@ -356,6 +363,19 @@ TFrmSchedule::TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& d
         x += 76;
     }
 
+    // The window's further commands, also on its context menu.
+    MenuCommands = new QMenu(this);
+    MenuCommands->setObjectName("MenuCommands");
+    ActExportIcs = MenuCommands->addAction(Q(u8"iCalendar로 내보내기"));
+    ActExportIcs->setObjectName("ActExportIcs");
+    BtnMenu = new QToolButton(this);
+    BtnMenu->setObjectName("BtnMenu");
+    BtnMenu->setText(Q(u8"메뉴"));
+    BtnMenu->setMenu(MenuCommands);
+    BtnMenu->setPopupMode(QToolButton::InstantPopup);
+    BtnMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    BtnMenu->setGeometry(82, 38, 64, 24);
+
     PnlDayInfo = new DayInfoBar(this, store_);
     PnlDayInfo->setFont(ProgramFont(11));
     PnlDayInfo->move(8, 68);
@@ -438,6 +458,7 @@ TFrmSchedule::TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& d
     connect(LblYear, &QPushButton::clicked, this, &TFrmSchedule::OpenYearChooser);
     connect(LblMonth, &QPushButton::clicked, this, &TFrmSchedule::OpenMonthChooser);
     connect(BtnNow, &QPushButton::clicked, this, &TFrmSchedule::BtnNowClick);
+    connect(ActExportIcs, &QAction::triggered, this, &TFrmSchedule::ExportCalendarClick);
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmSchedule::BtnAddClick);
     connect(BtnEdit, &QPushButton::clicked, this, &TFrmSchedule::BtnEditClick);
     connect(BtnDel, &QPushButton::clicked, this, &TFrmSchedule::BtnDelClick);
@@ -901,6 +922,32 @@ void TFrmSchedule::BtnDelClick() {
 
 void TFrmSchedule::BtnNowClick() {
     Announce(PendingAnnounce::PopupOrBox);
+}
+
+void TFrmSchedule::contextMenuEvent(QContextMenuEvent* e) {
+    MenuCommands->popup(e->globalPos());
+}
+
+void TFrmSchedule::ExportCalendarClick() {
+    const int year = DecodeDateTime(view_.shownDate).year;
+    const std::string path = YearCalendarPath(GetDocumentsFolder(), year);
+    ActExportIcs->setEnabled(false);
+    RunRequest(
+        this,
+        [snapshot = TakeSnapshot(), year, path] {
+            const ScheduleStore store = snapshot.Make();
+            return EnsureDirectory(std::filesystem::path(path).parent_path().string()) &&
+                   WriteYearCalendar(path, store, year, std::time(nullptr));
+        },
+        [this, path](bool written) {
+            ActExportIcs->setEnabled(true);
+            const QString file = QString::fromStdString(path);
+            if (written)
+                InfoBox(this, Q(u8"'%1' 파일로 저장했습니다.").arg(file), Caption());
+            else
+                WarnBox(this, Q(u8"'%1' 파일을 저장하지 못했습니다.").arg(file), Caption());
+            emit calendarExported(written);
+        });
 }
 
 // ---- after a change ----

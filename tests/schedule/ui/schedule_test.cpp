@@ -1,13 +1,18 @@
+#include <filesystem>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -66,6 +71,7 @@ private slots:
     void dayAlarmsAtOnceAndNotRaisedTwice();
     void todayIsMarkedOnlyInItsOwnMonth();
     void largeHolidayListBuildsOffTheUiThread();
+    void exportWritesTheShownYearToTheDocumentsFolder();
 
 private:
     struct Window {
@@ -475,6 +481,63 @@ void TestSchedule::largeHolidayListBuildsOffTheUiThread() {
     QVERIFY(alerts.shown.empty());
     QVERIFY(shown.wait(10000));
     QCOMPARE(alerts.shown.size(), size_t(1));
+}
+
+void TestSchedule::exportWritesTheShownYearToTheDocumentsFolder() {
+    TempFolder user("tolvan-user");
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const std::string userHome = user.Path().substr(0, user.Path().size() - 1);  // no "/"
+    qputenv("HOME", QByteArray::fromStdString(userHome));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(user / "config"));
+    QVERIFY(EnsureDirectory(user / "config"));
+    QVERIFY(WriteLines(user / "config/user-dirs.dirs", {"XDG_DOCUMENTS_DIR=\"$HOME/문서\""}));
+    struct Restore {
+        QByteArray home, config;
+        ~Restore() {
+            qputenv("HOME", home);
+            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{oldHome, oldConfig};
+
+    ScheduleHome home(At(2013, 12, 31, 8, 30), DecemberEntries(), sandbox_->BaseUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    // The entry is on the window's menu, and the shown year is the one written.
+    auto* menu = s.w.findChild<QToolButton*>("BtnMenu")->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* act = menu->actions().first();
+    QCOMPARE(act->text(), U(u8"iCalendar로 내보내기"));
+    s.w.ShowMonth(0, 1, s.w.View().shownDate);  // January 2014
+
+    BoxScript boxes;
+    QSignalSpy exported(&s.w, &TFrmSchedule::calendarExported);
+    act->trigger();
+    QVERIFY(exported.wait(5000));
+    QCOMPARE(exported.at(0).at(0).toBool(), true);
+    const std::string file = user / "문서/Tolvan/일정(2014).ics";
+    std::string bytes;
+    QVERIFY(ReadFileBytes(file, bytes));
+    QVERIFY(bytes.find("UID:sc00003-20140103@tolvan\r\n") != std::string::npos);
+    QVERIFY(bytes.find("UID:sc00004-20140105@tolvan\r\n") != std::string::npos);
+    QVERIFY(bytes.find("-2013") == std::string::npos);
+    QCOMPARE(boxes.Texts(), QStringList({U(u8"'") + QString::fromStdString(file) +
+                                         U(u8"' 파일로 저장했습니다.")}));
+    QCOMPARE(boxes.Shown()[0].kind, BoxKind::Information);
+    QCOMPARE(boxes.Shown()[0].caption, U(u8"일정관리"));
+
+    // A file where the folder should be: the write fails and the box says so.
+    std::filesystem::remove_all(user / "문서/Tolvan");
+    QVERIFY(WriteLines(user / "문서/Tolvan", {"x"}));
+    act->trigger();
+    QVERIFY(exported.wait(5000));
+    QCOMPARE(exported.at(1).at(0).toBool(), false);
+    QCOMPARE(boxes.Shown().size(), 2);
+    QCOMPARE(boxes.Shown()[1].kind, BoxKind::Warning);
+    QCOMPARE(boxes.Shown()[1].text,
+             U(u8"'") + QString::fromStdString(file) + U(u8"' 파일을 저장하지 못했습니다."));
+    QVERIFY(act->isEnabled());
 }
 
 QTEST_MAIN(TestSchedule)
