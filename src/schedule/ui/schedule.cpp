@@ -41,6 +41,7 @@
 #include "gui/resources.h"
 #include "gui/services.h"
 #include "schedule/ics_export.h"
+#include "schedule/lunar.h"
 #include "schedule/ui/plan.h"
 #include "schedule/year_cache.h"
 
@@ -270,16 +271,20 @@ class DayInfoBar : public QWidget {
 public:
     DayInfoBar(QWidget* parent, const ScheduleStore& store) : QWidget(parent), store_(store) {
         setObjectName("PnlDayInfo");
-        setFixedSize(185, 20);
+        // As wide as the calendar: the lunar date keeps the right end.
+        setFixedSize(7 * kCellW, 20);
     }
-    void SetMarks(const std::string& marks) {
+    // A day's marks and its lunar date; no date (0) shows nothing of it.
+    void SetDay(const std::string& marks, double date) {
         pieces_ = DayInfoPieces(store_, marks);
+        lunar_ = date > 0 ? FromCp949(LunarDayText(date)) : QString();
         update();
     }
     QString Text() const {
         if (pieces_.empty()) return {};
-        return Cut(FromCp949(JoinDayInfoNames(pieces_)), 167 - int(pieces_.size()) * 18);
+        return Cut(FromCp949(JoinDayInfoNames(pieces_)), NamesWidth());
     }
+    QString LunarText() const { return lunar_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -295,9 +300,22 @@ protected:
         p.setPen(QColor(60, 60, 60));
         p.drawText(QRect(x + 2, 0, width() - x - 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    Text());
+        if (!lunar_.isEmpty()) {
+            p.setPen(QColor(120, 120, 120));
+            p.drawText(rect().adjusted(0, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, lunar_);
+        }
     }
 
 private:
+    // The names' room after the icons (167 pixels less the icons), kept clear of the
+    // lunar date.
+    int NamesWidth() const {
+        const int icons = int(pieces_.size()) * 18;
+        int room = 167 - icons;
+        if (!lunar_.isEmpty()) room = std::min(room, width() - icons - 2 - LunarWidth() - 6);
+        return room;
+    }
+    int LunarWidth() const { return QFontMetrics(font()).horizontalAdvance(lunar_) + 3; }
     // Whole characters only, without a mark of the cut.
     QString Cut(QString text, int width) const {
         QFontMetrics m(font());
@@ -306,6 +324,7 @@ private:
     }
     const ScheduleStore& store_;
     std::vector<DayInfoPiece> pieces_;
+    QString lunar_;
 };
 
 // ---- the window ----
@@ -759,12 +778,19 @@ void TFrmSchedule::CellDoubleClick(int cell) {
 
 void TFrmSchedule::CellHover(int cell) {
     SgDate->hover = cell;
-    PnlDayInfo->SetMarks(cell >= 0 && cell < 42 ? view_.cellMarks[cell] : std::string());
+    if (cell >= 0 && cell < 42)
+        PnlDayInfo->SetDay(view_.cellMarks[cell], view_.CellDate(cell));
+    else
+        PnlDayInfo->SetDay(std::string(), 0);
     SgDate->update();
 }
 
 QString TFrmSchedule::DayInfoText() const {
     return PnlDayInfo->Text();
+}
+
+QString TFrmSchedule::DayInfoLunarText() const {
+    return PnlDayInfo->LunarText();
 }
 
 // ---- the chooser ----

@@ -86,6 +86,8 @@ public:
     QStringList ChooserTexts() const;
     // The day-info bar's text and icon count for the cell last under the mouse.
     QString DayInfoText() const;
+    // The bar's lunar date of that cell ("음력 8월 15일"), empty outside the table's range.
+    QString DayInfoLunarText() const;
 
     // Handlers.
     void CellClick(int cell);

@@ -72,6 +72,7 @@ private slots:
     void todayIsMarkedOnlyInItsOwnMonth();
     void largeHolidayListBuildsOffTheUiThread();
     void exportWritesTheShownYearToTheDocumentsFolder();
+    void dayInfoNamesStayClearOfTheLunarDate();
 
 private:
     struct Window {
@@ -124,6 +125,13 @@ void TestSchedule::monthCellsListAndAnnouncement() {
     QCOMPARE(s.w.DayInfoText(), U(u8"회의, 주간 회의"));
     s.w.CellHover(v.CellOf(EncodeDate(2013, 12, 25)));
     QCOMPARE(s.w.DayInfoText(), U(u8"성탄절"));
+    // With the lunar date of that day at its end, also for a day without marks.
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 11월 23일"));
+    s.w.CellHover(v.CellOf(EncodeDate(2013, 12, 1)));
+    QCOMPARE(s.w.DayInfoText(), QString());
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 10월 29일"));
+    s.w.CellHover(-1);
+    QCOMPARE(s.w.DayInfoLunarText(), QString());
 
     // Announcements: today to 4 January, the end of the view; 5 January is left out.
     QVERIFY(s.w.AnnounceComingDays(true));
@@ -538,6 +546,29 @@ void TestSchedule::exportWritesTheShownYearToTheDocumentsFolder() {
     QCOMPARE(boxes.Shown()[1].text,
              U(u8"'") + QString::fromStdString(file) + U(u8"' 파일을 저장하지 못했습니다."));
     QVERIFY(act->isEnabled());
+}
+
+void TestSchedule::dayInfoNamesStayClearOfTheLunarDate() {
+    ScheduleHome home(
+        At(2020, 5, 10, 12),
+        {EntryLine("sc00001", At(2020, 5, 23), At(2020, 5, 23), 0, 0, 0, 0, 0,
+                   "아주 긴 제목의 첫번째 일정입니다"),
+         EntryLine("sc00002", At(2020, 5, 23), At(2020, 5, 23), 0, 0, 0, 1, 0, "두번째 일정")},
+        ClosedPortUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    s.w.CellHover(s.w.View().CellOf(EncodeDate(2020, 5, 23)));
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 윤4월 1일"));
+    const QString names = s.w.DayInfoText();
+    QVERIFY(!names.isEmpty());
+    QVERIFY(U(u8"아주 긴 제목의 첫번째 일정입니다, 두번째 일정").startsWith(names));
+    auto* bar = s.w.findChild<QWidget*>("PnlDayInfo");
+    const QFontMetrics m(bar->font());
+    QVERIFY(2 * 18 + 2 + m.horizontalAdvance(names) + 6 +
+                m.horizontalAdvance(U(u8"음력 윤4월 1일")) <=
+            bar->width());
+    QVERIFY(m.horizontalAdvance(names) <= 167 - 2 * 18);
 }
 
 QTEST_MAIN(TestSchedule)
