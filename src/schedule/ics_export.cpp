@@ -2,7 +2,10 @@
 
 #include <libical/ical.h>
 
+#include <cstdio>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/datetime.h"
 #include "base/files.h"
@@ -79,12 +82,22 @@ std::string TextOf(const std::string& cp949) {
     return out;
 }
 
-icalcomponent* EventOf(const ScheduleEntry& e, double day, std::time_t stamp) {
+// What every event of one entry shares, converted once.
+struct EntryTexts {
+    const ScheduleEntry* entry = nullptr;
+    bool converted = false;
+    std::string title, place, memo;  // UTF-8
+};
+
+icalcomponent* EventOf(const EntryTexts& t, double day, const icaltimetype& stamp) {
+    const ScheduleEntry& e = *t.entry;
     icalcomponent* ev = icalcomponent_new_vevent();
-    const std::string uid = e.id + FormatDateTime("-yyyymmdd", day) + "@tolvan";
+    const DateParts d = DecodeDateTime(day);
+    char date[16];
+    std::snprintf(date, sizeof date, "-%04d%02d%02d", d.year, d.month, d.day);
+    const std::string uid = e.id + date + "@tolvan";
     icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
-    icalcomponent_add_property(ev, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
-                                       stamp, 0, icaltimezone_get_utc_timezone())));
+    icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
     if (e.timed) {
         const double from = TimeOf(e.start), to = TimeOf(e.end);
         icalcomponent_add_property(ev, SeoulTime(icalproperty_new_dtstart, day, from));
@@ -98,12 +111,22 @@ icalcomponent* EventOf(const ScheduleEntry& e, double day, std::time_t stamp) {
         icalcomponent_add_property(ev, icalproperty_new_dtstart(DayOf(day)));
         icalcomponent_add_property(ev, icalproperty_new_dtend(DayOf(day + 1)));
     }
-    icalcomponent_add_property(ev, icalproperty_new_summary(TextOf(e.title).c_str()));
-    if (!e.place.empty())
-        icalcomponent_add_property(ev, icalproperty_new_location(TextOf(e.place).c_str()));
-    if (!e.memo.empty())
-        icalcomponent_add_property(ev, icalproperty_new_description(TextOf(e.memo).c_str()));
+    icalcomponent_add_property(ev, icalproperty_new_summary(t.title.c_str()));
+    if (!t.place.empty())
+        icalcomponent_add_property(ev, icalproperty_new_location(t.place.c_str()));
+    if (!t.memo.empty())
+        icalcomponent_add_property(ev, icalproperty_new_description(t.memo.c_str()));
     return ev;
+}
+
+// The library's text of a component, CR LF lines.
+std::string TextOf(icalcomponent* c) {
+    std::string out;
+    if (char* text = icalcomponent_as_ical_string_r(c)) {
+        out = text;
+        icalmemory_free_buffer(text);
+    }
+    return out;
 }
 
 }  // namespace
@@ -114,25 +137,43 @@ IcsCalendar YearCalendar(const ScheduleStore& store, int year, std::time_t stamp
     icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_component(cal.get(), SeoulZone());
-
     IcsCalendar out;
+    out.text = TextOf(cal.get());
+    // Each event is written and freed on its own, then set in before the calendar's end:
+    // a year of a large store stays a small tree at any time.
+    static constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
+    if (out.text.size() < kEnd.size() ||
+        out.text.compare(out.text.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return {};
+    out.text.resize(out.text.size() - kEnd.size());
+
+    // The first entry of each id, as FindScheduleEntry has it, without a scan per mark.
+    std::unordered_map<std::string_view, EntryTexts> byId;
+    for (const ScheduleEntry& e : store.entries)
+        byId.emplace(e.id, EntryTexts{&e, false, {}, {}, {}});
+    const icaltimetype stampUtc =
+        icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
     const double first = EncodeDate(year, 1, 1);
     for (const MarkLine& line : ComputeYearCache(store, year)) {
         const double day = first + line.day - 1;
         if (line.day < 1 || DecodeDateTime(day).year != year) continue;
         for (const std::string& mark : SplitMarks(line.marks)) {
             if (!IsEntryMark(mark)) continue;
-            const ScheduleEntry* e = FindScheduleEntry(store, mark);
-            if (!e) continue;
-            icalcomponent_add_component(cal.get(), EventOf(*e, day, stamp));
+            const auto found = byId.find(mark);
+            if (found == byId.end()) continue;
+            EntryTexts& t = found->second;
+            if (!t.converted) {
+                t.converted = true;
+                t.title = TextOf(t.entry->title);
+                t.place = TextOf(t.entry->place);
+                t.memo = TextOf(t.entry->memo);
+            }
+            Component ev(EventOf(t, day, stampUtc));
+            out.text += TextOf(ev.get());
             ++out.events;
         }
     }
-    char* text = icalcomponent_as_ical_string_r(cal.get());
-    if (text) {
-        out.text = text;
-        icalmemory_free_buffer(text);
-    }
+    out.text += kEnd;
     return out;
 }
 
