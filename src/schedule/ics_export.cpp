@@ -2,6 +2,8 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -51,19 +53,23 @@ icaltimetype DayOf(double serial) {
 }
 
 // A local time of the zone: written with its TZID, not converted.
-icalproperty* SeoulTime(icalproperty* (*make)(icaltimetype), double day, double time) {
+icalproperty* SeoulTime(icalproperty* (*make)(icaltimetype), double day, int seconds) {
     const DateParts d = DecodeDateTime(day);
-    const DateParts t = DecodeDateTime(time);
     icaltimetype v = icaltime_null_time();
     v.year = d.year;
     v.month = d.month;
     v.day = d.day;
-    v.hour = t.hour;
-    v.minute = t.minute;
-    v.second = t.second;
+    v.hour = seconds / 3600;
+    v.minute = seconds / 60 % 60;
+    v.second = seconds % 60;
     icalproperty* p = make(v);
     icalproperty_add_parameter(p, icalparameter_new_tzid(kZone));
     return p;
+}
+
+// The time of day of a serial in whole seconds, so that equal times compare equal.
+int SecondsOfDay(double serial) {
+    return std::min(86399, int(std::lround(TimeOf(serial) * 86400)));
 }
 
 // UTF-8 with every line end as LF, which the library writes as "\\n"; it would drop
@@ -99,7 +105,7 @@ icalcomponent* EventOf(const EntryTexts& t, double day, const icaltimetype& stam
     icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
     icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
     if (e.timed) {
-        const double from = TimeOf(e.start), to = TimeOf(e.end);
+        const int from = SecondsOfDay(e.start), to = SecondsOfDay(e.end);
         icalcomponent_add_property(ev, SeoulTime(icalproperty_new_dtstart, day, from));
         // An end before the start runs past midnight; an end at the start is no length,
         // which an event without an end already means.

@@ -29,7 +29,7 @@ ScheduleEntry Entry(const char* id, double start, double end, int category, int 
 }
 
 // A timed meeting, a yearly day, a lunar Chuseok, a monthly day, a payment day on a
-// public holiday and a two-day timed entry.
+// public holiday, a two-day timed entry and one without length.
 ScheduleStore Fixture() {
     ScheduleStore s;
     ScheduleEntry meeting = Entry("sc00001", EncodeDate(2026, 3, 10) + EncodeTime(9, 30, 0),
@@ -55,6 +55,12 @@ ScheduleStore Fixture() {
     trip.timed = true;
     trip.days = 1;
     s.entries.push_back(trip);
+    // The same time at both ends, up to the rounding of a stored serial.
+    ScheduleEntry call =
+        Entry("sc00007", EncodeDate(2026, 8, 3) + EncodeTime(14, 0, 0),
+              EncodeDate(2026, 8, 3) + EncodeTime(14, 0, 0) + 1e-10, kCategoryTodo, 0, u8"전화");
+    call.timed = true;
+    s.entries.push_back(call);
     HolidayRecord childrensDay;
     childrensDay.id = "ho00001";
     childrensDay.days = 1;
@@ -117,8 +123,8 @@ TEST(IcsExport, OneEventPerEntryAndDayAsTheYearCacheMarksThem) {
     int zones = 0;
     const auto events = Parse(cal.text, &zones);
     EXPECT_EQ(zones, 1);
-    EXPECT_EQ(cal.events, 18);
-    ASSERT_EQ(events.size(), 18u);
+    EXPECT_EQ(cal.events, 19);
+    ASSERT_EQ(events.size(), 19u);
 
     struct Case {
         const char* uid;
@@ -135,6 +141,8 @@ TEST(IcsExport, OneEventPerEntryAndDayAsTheYearCacheMarksThem) {
         // Each day of a timed entry at its times; an end before the start is the next day.
         {"sc00006-20260701@tolvan", "20260701T220000", "20260702T010000", "Asia/Seoul"},
         {"sc00006-20260702@tolvan", "20260702T220000", "20260703T010000", "Asia/Seoul"},
+        // No length: no end, which RFC 5545 reads as ending at the start.
+        {"sc00007-20260803@tolvan", "20260803T140000", "", "Asia/Seoul"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uid);
@@ -143,7 +151,7 @@ TEST(IcsExport, OneEventPerEntryAndDayAsTheYearCacheMarksThem) {
         EXPECT_EQ(it->second.start, c.start);
         EXPECT_EQ(it->second.end, c.end);
         EXPECT_EQ(it->second.startZone, c.zone);
-        EXPECT_EQ(it->second.endZone, c.zone);
+        EXPECT_EQ(it->second.endZone, *c.end ? c.zone : "");
         EXPECT_EQ(it->second.stamp, "20251221T000000Z");
     }
     // The payment left the holiday; holidays themselves are no events.
@@ -212,7 +220,7 @@ TEST(IcsExport, WritesTheFileWhole) {
     test::TempFolder dir;
     int events = -1;
     ASSERT_TRUE(WriteYearCalendar(dir / "year.ics", Fixture(), 2026, kStamp, &events));
-    EXPECT_EQ(events, 18);
+    EXPECT_EQ(events, 19);
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(dir / "year.ics", bytes));
     EXPECT_EQ(bytes, YearCalendar(Fixture(), 2026, kStamp).text);
