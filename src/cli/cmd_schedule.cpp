@@ -1,13 +1,16 @@
 // schedule: a year cache, the day announcements and the phone alarms, as the schedule
-// window's start-up prepares them.
+// window's start-up prepares them, and a year as an iCalendar file.
+#include <ctime>
 #include <ostream>
 
+#include "base/clock.h"
 #include "base/datetime.h"
 #include "base/files.h"
 #include "base/http.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "schedule/ics_export.h"
 #include "schedule/month_view.h"
 #include "schedule/phone_alarms.h"
 #include "schedule/schedule_store.h"
@@ -18,7 +21,8 @@ namespace tolvan::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "schedule year Y | schedule announce [--now \"yyyy-mm-dd hh:nn\"] | schedule sync";
+    "schedule year Y | schedule announce [--now \"yyyy-mm-dd hh:nn\"] | schedule sync | "
+    "schedule ics [--year Y] [--out FILE]";
 
 // Holidays, a fresh set of caches, the entries and the cache of `year`.
 bool StartUp(Context& ctx, ScheduleStore& store, int year) {
@@ -95,6 +99,42 @@ int RunSync(Context& ctx) {
     return 0;
 }
 
+int RunIcs(Context& ctx) {
+    bool ok = true;
+    std::string yearText, out;
+    const bool yearGiven = TakeOption(ctx.args, "year", yearText, ok);
+    const bool toFile = TakeOption(ctx.args, "out", out, ok);
+    if (!ok || !ctx.args.empty() || (toFile && out.empty())) return UsageError(ctx, kUsage);
+    int year = DecodeDateTime(AppClock().Now()).year;
+    if (yearGiven) {
+        auto y = IsWholeNumberText(yearText) ? ParseInt32(yearText) : std::nullopt;
+        if (!y || *y < 2 || *y > 9999) {
+            ctx.err << "tolvan-cli: not a year from 2 to 9999: " << yearText << "\n";
+            return 1;
+        }
+        year = *y;
+    }
+    // The marks as the year cache has them, worked out without touching the cache files.
+    ScheduleStore store;
+    LoadHolidays(store);
+    if (!LoadScheduleEntries(store)) {
+        ctx.err << "tolvan-cli: cannot read " << ScheduleFilePath() << "\n";
+        return 1;
+    }
+    const std::time_t stamp = std::time(nullptr);
+    if (!toFile) {
+        ctx.out << YearCalendar(store, year, stamp).text;
+        return 0;
+    }
+    int events = 0;
+    if (!WriteYearCalendar(out, store, year, stamp, &events)) {
+        ctx.err << "tolvan-cli: cannot write " << out << "\n";
+        return 1;
+    }
+    ctx.out << "File=" << out << "\nEvents=" << events << "\n";
+    return 0;
+}
+
 int RunSchedule(Context& ctx) {
     if (ctx.args.empty()) return UsageError(ctx, kUsage);
     const std::string sub = ctx.args.front();
@@ -102,11 +142,14 @@ int RunSchedule(Context& ctx) {
     if (sub == "year") return RunYear(ctx);
     if (sub == "announce") return RunAnnounce(ctx);
     if (sub == "sync") return RunSync(ctx);
+    if (sub == "ics") return RunIcs(ctx);
     return UsageError(ctx, kUsage);
 }
 
 const Registrar scheduleCommand{
-    {"schedule", kUsage, "a year cache, the coming days' announcements, or queue the phone alarms",
+    {"schedule", kUsage,
+     "a year cache, the coming days' announcements, queue the phone alarms, or a year as "
+     "iCalendar",
      RunSchedule}};
 
 }  // namespace

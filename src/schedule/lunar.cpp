@@ -59,6 +59,30 @@ int HexDigit(char c) {
     return c <= '9' ? c - '0' : c - 'A' + 10;
 }
 
+// The months of a lunar year by position 1..12 or 1..13; the leap month, when there is
+// one, sits at position `leapAt` (0: none).
+struct YearMonths {
+    int lengths[14] = {};
+    int leapAt = 0;
+    int count = 12;
+};
+
+YearMonths MonthsOf(int year) {
+    const char* entry = LunarYearTable[year - kLunarFirstYear];
+    const int mask = HexDigit(entry[2]) << 8 | HexDigit(entry[3]) << 4 | HexDigit(entry[4]);
+    YearMonths y;
+    if (entry[1] != ' ') {
+        const bool upper = entry[1] >= 'A' && entry[1] <= 'Z';
+        y.leapAt = (upper ? entry[1] - 'A' : entry[1] - 'a') + 1;
+    }
+    for (int m = 1, p = 1; m <= 12; ++m, ++p) {
+        if (p == y.leapAt) y.lengths[p++] = entry[1] >= 'a' ? 30 : 29;
+        y.lengths[p] = 29 + (mask >> (12 - m) & 1);
+    }
+    y.count = y.leapAt ? 13 : 12;
+    return y;
+}
+
 }  // namespace
 
 LunarConversion LunarToSolar(int year, int month, int day, bool leap) {
@@ -69,20 +93,9 @@ LunarConversion LunarToSolar(int year, int month, int day, bool leap) {
     }
     if (month < 1 || month > 12 || day < 1) return r;
 
-    const char* entry = LunarYearTable[year - kLunarFirstYear];
-    const int mask = HexDigit(entry[2]) << 8 | HexDigit(entry[3]) << 4 | HexDigit(entry[4]);
-    // Positions 1..13; the leap month, when there is one, sits at position L.
-    int lengths[14] = {};
-    int leapAt = 0;
-    if (entry[1] != ' ') {
-        const bool upper = entry[1] >= 'A' && entry[1] <= 'Z';
-        leapAt = (upper ? entry[1] - 'A' : entry[1] - 'a') + 1;
-    }
-    for (int m = 1, p = 1; m <= 12; ++m, ++p) {
-        if (p == leapAt) lengths[p++] = entry[1] >= 'a' ? 30 : 29;
-        lengths[p] = 29 + (mask >> (12 - m) & 1);
-    }
-    const int months = leapAt ? 13 : 12;
+    const YearMonths months = MonthsOf(year);
+    const int leapAt = months.leapAt;
+    const int* lengths = months.lengths;
 
     if (leap && leapAt != month + 1) {
         r.error = Printf("%d-%d", year, month) + K(u8"월은 윤달이 없습니다!");
@@ -97,7 +110,7 @@ LunarConversion LunarToSolar(int year, int month, int day, bool leap) {
 
     int serial = year <= 1965 ? kAnchor1881 : kAnchor1966;
     for (int y = year <= 1965 ? 1881 : 1966; y < year; ++y) serial += YearLength(y);
-    for (int q = 1; q < p && q <= months; ++q) serial += lengths[q];
+    for (int q = 1; q < p && q <= months.count; ++q) serial += lengths[q];
     serial += day;
 
     const DateParts d = DecodeDateTime(serial);
@@ -106,6 +119,38 @@ LunarConversion LunarToSolar(int year, int month, int day, bool leap) {
     r.month = d.month;
     r.day = d.day;
     return r;
+}
+
+LunarDate SolarToLunar(int year, int month, int day) {
+    LunarDate r;
+    if (!IsValidDate(year, month, day)) return r;
+    const int serial = int(EncodeDate(year, month, day));
+    if (serial < int(EncodeDate(1881, 1, 30)) || serial > int(EncodeDate(2050, 12, 31))) {
+        r.error = K(u8"양력의 입력범위는 1881년 1월 30일 ~ 2050년 12월 31일 입니다!");
+        return r;
+    }
+    // Counted from the anchor the forward conversion uses for the same years.
+    const bool late = serial > kAnchor1966;
+    int y = late ? 1966 : kLunarFirstYear;
+    int rest = serial - (late ? kAnchor1966 : kAnchor1881);  // 1 = lunar 1 January of y
+    while (rest > YearLength(y)) rest -= YearLength(y++);
+    const YearMonths months = MonthsOf(y);
+    int p = 1;
+    while (rest > months.lengths[p]) rest -= months.lengths[p++];
+    r.ok = true;
+    r.year = y;
+    r.leap = months.leapAt && p == months.leapAt;
+    r.month = months.leapAt && p >= months.leapAt ? p - 1 : p;
+    r.day = rest;
+    return r;
+}
+
+std::string LunarDayText(double date) {
+    const DateParts d = DecodeDateTime(date);
+    const LunarDate l = SolarToLunar(d.year, d.month, d.day);
+    if (!l.ok) return {};
+    return K(u8"음력 ") + (l.leap ? K(u8"윤") : std::string()) + Printf("%d", l.month) +
+           K(u8"월 ") + Printf("%d", l.day) + K(u8"일");
 }
 
 std::optional<double> LunarDateInYear(int year, double storedDate) {

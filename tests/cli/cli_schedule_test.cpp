@@ -1,4 +1,4 @@
-// lunar and schedule of tolvan-cli, against the stand-in service.
+// lunar, solar-to-lunar and schedule of tolvan-cli, against the stand-in service.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,47 @@ TEST(CliLunar, ConversionsErrorsAndUsage) {
     }
 }
 
+TEST(CliSolarToLunar, DatesLeapMonthsAndRange) {
+    TempFolder home;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"2026", "9", "25"}, 0, "Lunar=2026-08-15\n", ""},
+        {{"2020", "5", "23"}, 0, "Lunar=2020-04-01 leap\n", ""},
+        {{"1881", "1", "30"}, 0, "Lunar=1881-01-01\n", ""},
+        {{"2050", "12", "31"}, 0, "Lunar=2050-11-18\n", ""},
+        {{"1881", "1", "29"},
+         1,
+         "",
+         "양력의 입력범위는 1881년 1월 30일 ~ 2050년 12월 31일 입니다!\n"},
+        {{"2051", "1", "1"},
+         1,
+         "",
+         "양력의 입력범위는 1881년 1월 30일 ~ 2050년 12월 31일 입니다!\n"},
+        {{"2013", "2", "29"}, 1, "", "없는 날짜입니다: 2013-02-29\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"solar-to-lunar"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = RunCli(home.Path(), args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << "-" << c.args[1] << "-" << c.args[2];
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"solar-to-lunar", "2013", "13", "1"},
+                                               {"solar-to-lunar", "2013", "8"},
+                                               {"solar-to-lunar", "2013", "8", "1", "2"}}) {
+        auto r = RunCli(home.Path(), args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("usage: tolvan-cli solar-to-lunar Y M D"), std::string::npos);
+    }
+    EXPECT_NE(RunCli(home.Path(), {"help"}).out.find("solar-to-lunar Y M D"), std::string::npos);
+}
+
 TEST(CliSchedule, YearPrintsTheCacheAsWritten) {
     test::SandboxServer server;
     TempFolder home;
@@ -104,6 +145,57 @@ TEST(CliSchedule, AnnounceAsOfAMoment) {
     r = RunCli(home.Path(), {"schedule", "announce", "--now", "2013-12-31 08:55"});
     EXPECT_EQ(r.out, "Line=[ 오늘 ]\nLine=09:00 Meet, 장소: Room\n");
     EXPECT_EQ(RunCli(home.Path(), {"schedule", "announce", "--now", "31.12.2013"}).exitCode, 2);
+}
+
+// A year as iCalendar: to standard output, or to a file with its count; payment days as
+// the year cache moves them.
+TEST(CliSchedule, IcsOfAYear) {
+    test::SandboxServer server;
+    TempFolder home;
+    PrepareHome(home, server,
+                "sc00001|46023|46091.3958333333|46091.4583333333|0|1|0|0|1|0|Meet|Room, 3|\r\n"
+                "sc00002|46023|46147|46147|0|0|0|0|3|0|Card||\r\n"
+                "sc00003|41275|41275|41275|0|0|0|0|2|1|Anniv||\r\n");
+    ASSERT_TRUE(server.Set("/program/holiday.dat", 200, "ho00001=0|1|5/5|Children\r\n"));
+
+    auto r = RunCli(home.Path(), {"schedule", "ics", "--year", "2026"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+    for (const char* piece :
+         {"UID:sc00001-20260310@tolvan\r\n", "DTSTART;TZID=Asia/Seoul:20260310T093000\r\n",
+          "DTEND;TZID=Asia/Seoul:20260310T110000\r\n", "LOCATION:Room\\, 3\r\n",
+          "UID:sc00002-20260506@tolvan\r\n", "UID:sc00003-20260101@tolvan\r\n",
+          "DTSTART;VALUE=DATE:20260101\r\n", "DTEND;VALUE=DATE:20260102\r\n"})
+        EXPECT_NE(r.out.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(r.out.find("sc00002-20260505"), std::string::npos);
+    // The cache files are neither trusted nor left behind.
+    EXPECT_FALSE(FileExists(home / "schedule/2026.tmp"));
+
+    const std::string file = home / "out.ics";
+    auto w = RunCli(home.Path(), {"schedule", "ics", "--year", "2026", "--out", file});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(w.out, "File=" + file + "\nEvents=3\n");
+    const std::string written = Bytes(file);
+    EXPECT_NE(written.find("UID:sc00001-20260310@tolvan\r\n"), std::string::npos);
+    EXPECT_EQ(written.size(), r.out.size());  // the same calendar, its stamp aside
+
+    // Without --year: this year by the program clock.
+    const int year = DecodeDateTime(LocalClock().Now()).year;
+    r = RunCli(home.Path(), {"schedule", "ics"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(Printf("UID:sc00003-%d0101@tolvan", year)), std::string::npos);
+
+    for (const char* bad : {"1", "10000", "next", "-5", "2026x"}) {
+        r = RunCli(home.Path(), {"schedule", "ics", "--year", bad});
+        EXPECT_EQ(r.exitCode, 1) << bad;
+        EXPECT_EQ(r.err, std::string("tolvan-cli: not a year from 2 to 9999: ") + bad + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    r = RunCli(home.Path(), {"schedule", "ics", "--out", home / "no/such/folder.ics"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(RunCli(home.Path(), {"schedule", "ics", "--year"}).exitCode, 2);
+    EXPECT_EQ(RunCli(home.Path(), {"schedule", "ics", "extra"}).exitCode, 2);
 }
 
 TEST(CliSchedule, SyncQueuesWithTheStoredAccount) {

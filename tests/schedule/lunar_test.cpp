@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "base/datetime.h"
 #include "base/format.h"
@@ -91,6 +92,64 @@ TEST(Lunar, MonthLengthsAddUpToTheYearLength) {
         }
         EXPECT_EQ(total, classes[entry[0] - '1']);
     }
+}
+
+// Every solar day of the range goes to a lunar date and back to the same day, and the
+// lunar dates follow each other without a gap.
+TEST(Lunar, SolarToLunarRoundTripsOverTheWholeRange) {
+    const int first = int(EncodeDate(1881, 1, 30)), last = int(EncodeDate(2050, 12, 31));
+    LunarDate previous;
+    for (int serial = first; serial <= last; ++serial) {
+        const DateParts d = DecodeDateTime(serial);
+        const LunarDate l = SolarToLunar(d.year, d.month, d.day);
+        ASSERT_TRUE(l.ok) << d.year << "-" << d.month << "-" << d.day;
+        const LunarConversion back = LunarToSolar(l.year, l.month, l.day, l.leap);
+        ASSERT_TRUE(back.ok) << ToUtf8(back.error);
+        ASSERT_EQ(EncodeDate(back.year, back.month, back.day), serial)
+            << d.year << "-" << d.month << "-" << d.day;
+        if (serial > first && l.day != 1) {
+            ASSERT_EQ(l.day, previous.day + 1);
+            ASSERT_EQ(l.month, previous.month);
+            ASSERT_EQ(l.leap, previous.leap);
+        }
+        previous = l;
+    }
+}
+
+TEST(Lunar, SolarToLunarKnownDatesAndRange) {
+    struct Case {
+        int y, m, d;
+        const char* lunar;
+    } cases[] = {
+        {2026, 9, 25, "2026-08-15"},       // Chuseok
+        {2026, 2, 17, "2026-01-01"},       // Seollal
+        {2020, 5, 23, "2020-04-01 leap"},  // the leap month after month 4
+        {2020, 6, 20, "2020-04-29 leap"},
+        {2020, 6, 21, "2020-05-01"},
+        {2012, 4, 21, "2012-03-01 leap"},
+        {2014, 1, 30, "2013-12-30"},  // late in the lunar year, early in the solar one
+        {1881, 1, 30, "1881-01-01"},
+        {1966, 1, 21, "1965-12-30"},  // the last day counted from the first anchor
+        {1966, 1, 22, "1966-01-01"},
+        {2050, 12, 31, "2050-11-18"},
+    };
+    for (const auto& c : cases) {
+        const LunarDate l = SolarToLunar(c.y, c.m, c.d);
+        ASSERT_TRUE(l.ok) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(Printf("%04d-%02d-%02d", l.year, l.month, l.day) + (l.leap ? " leap" : ""),
+                  c.lunar);
+    }
+    for (auto [y, m, d] : {std::tuple{1881, 1, 29}, {2051, 1, 1}, {1700, 6, 1}}) {
+        const LunarDate l = SolarToLunar(y, m, d);
+        EXPECT_FALSE(l.ok);
+        EXPECT_EQ(ToUtf8(l.error), "양력의 입력범위는 1881년 1월 30일 ~ 2050년 12월 31일 입니다!");
+    }
+    EXPECT_FALSE(SolarToLunar(2013, 2, 29).ok);
+    EXPECT_TRUE(SolarToLunar(2013, 2, 29).error.empty());
+
+    EXPECT_EQ(ToUtf8(LunarDayText(EncodeDate(2026, 9, 25) + 0.75)), "음력 8월 15일");
+    EXPECT_EQ(ToUtf8(LunarDayText(EncodeDate(2020, 5, 23))), "음력 윤4월 1일");
+    EXPECT_EQ(LunarDayText(EncodeDate(2051, 1, 1)), "");
 }
 
 TEST(Lunar, DateInYearUsesMonthAndDayOnly) {

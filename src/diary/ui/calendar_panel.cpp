@@ -13,6 +13,7 @@
 #include "gui/program_now.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
+#include "schedule/lunar.h"
 #include "schedule/ui/schedule.h"
 
 namespace tolvan {
@@ -352,6 +353,9 @@ void DiaryCalendarPanel::CellClick(int cell) {
     ShowDate(month_.layout.CellDate(cell), false);
     if (!inMonth) return;
     QStringList lines;
+    // The day's lunar date heads its summary.
+    const std::string lunar = LunarDayText(month_.layout.CellDate(cell));
+    if (!lunar.empty()) lines << FromCp949(lunar);
     for (const auto& l : ScheduleSummaryLines(schedule_, month_.schedule, cell))
         lines << FromCp949(l);
     const auto& positions = month_.trades[cell];

@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <map>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -25,6 +30,7 @@
 #include "base/format.h"
 #include "base/http.h"
 #include "base/install.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "gui/async.h"
 #include "gui/dialogs.h"
@@ -34,6 +40,8 @@
 #include "gui/qtext.h"
 #include "gui/resources.h"
 #include "gui/services.h"
+#include "schedule/ics_export.h"
+#include "schedule/lunar.h"
 #include "schedule/ui/plan.h"
 #include "schedule/year_cache.h"
 
@@ -263,16 +271,20 @@ class DayInfoBar : public QWidget {
 public:
     DayInfoBar(QWidget* parent, const ScheduleStore& store) : QWidget(parent), store_(store) {
         setObjectName("PnlDayInfo");
-        setFixedSize(185, 20);
+        // As wide as the calendar: the lunar date keeps the right end.
+        setFixedSize(7 * kCellW, 20);
     }
-    void SetMarks(const std::string& marks) {
+    // A day's marks and its lunar date; no date (0) shows nothing of it.
+    void SetDay(const std::string& marks, double date) {
         pieces_ = DayInfoPieces(store_, marks);
+        lunar_ = date > 0 ? FromCp949(LunarDayText(date)) : QString();
         update();
     }
     QString Text() const {
         if (pieces_.empty()) return {};
-        return Cut(FromCp949(JoinDayInfoNames(pieces_)), 167 - int(pieces_.size()) * 18);
+        return Cut(FromCp949(JoinDayInfoNames(pieces_)), NamesWidth());
     }
+    QString LunarText() const { return lunar_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -288,9 +300,22 @@ protected:
         p.setPen(QColor(60, 60, 60));
         p.drawText(QRect(x + 2, 0, width() - x - 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    Text());
+        if (!lunar_.isEmpty()) {
+            p.setPen(QColor(120, 120, 120));
+            p.drawText(rect().adjusted(0, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, lunar_);
+        }
     }
 
 private:
+    // The names' room after the icons (167 pixels less the icons), kept clear of the
+    // lunar date.
+    int NamesWidth() const {
+        const int icons = int(pieces_.size()) * 18;
+        int room = 167 - icons;
+        if (!lunar_.isEmpty()) room = std::min(room, width() - icons - 2 - LunarWidth() - 6);
+        return room;
+    }
+    int LunarWidth() const { return QFontMetrics(font()).horizontalAdvance(lunar_) + 3; }
     // Whole characters only, without a mark of the cut.
     QString Cut(QString text, int width) const {
         QFontMetrics m(font());
@@ -299,6 +324,7 @@ private:
     }
     const ScheduleStore& store_;
     std::vector<DayInfoPiece> pieces_;
+    QString lunar_;
 };
 
 // ---- the window ----
@@ -355,6 +381,19 @@ TFrmSchedule::TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& d
         b->setGeometry(x, 38, 72, 24);
         x += 76;
     }
+
+    // The window's further commands, also on its context menu.
+    MenuCommands = new QMenu(this);
+    MenuCommands->setObjectName("MenuCommands");
+    ActExportIcs = MenuCommands->addAction(Q(u8"iCalendar로 내보내기"));
+    ActExportIcs->setObjectName("ActExportIcs");
+    BtnMenu = new QToolButton(this);
+    BtnMenu->setObjectName("BtnMenu");
+    BtnMenu->setText(Q(u8"메뉴"));
+    BtnMenu->setMenu(MenuCommands);
+    BtnMenu->setPopupMode(QToolButton::InstantPopup);
+    BtnMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    BtnMenu->setGeometry(82, 38, 64, 24);
 
     PnlDayInfo = new DayInfoBar(this, store_);
     PnlDayInfo->setFont(ProgramFont(11));
@@ -438,6 +477,7 @@ TFrmSchedule::TFrmSchedule(QWidget* owner, ScheduleStore& store, DayAlarmList& d
     connect(LblYear, &QPushButton::clicked, this, &TFrmSchedule::OpenYearChooser);
     connect(LblMonth, &QPushButton::clicked, this, &TFrmSchedule::OpenMonthChooser);
     connect(BtnNow, &QPushButton::clicked, this, &TFrmSchedule::BtnNowClick);
+    connect(ActExportIcs, &QAction::triggered, this, &TFrmSchedule::ExportCalendarClick);
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmSchedule::BtnAddClick);
     connect(BtnEdit, &QPushButton::clicked, this, &TFrmSchedule::BtnEditClick);
     connect(BtnDel, &QPushButton::clicked, this, &TFrmSchedule::BtnDelClick);
@@ -738,12 +778,19 @@ void TFrmSchedule::CellDoubleClick(int cell) {
 
 void TFrmSchedule::CellHover(int cell) {
     SgDate->hover = cell;
-    PnlDayInfo->SetMarks(cell >= 0 && cell < 42 ? view_.cellMarks[cell] : std::string());
+    if (cell >= 0 && cell < 42)
+        PnlDayInfo->SetDay(view_.cellMarks[cell], view_.CellDate(cell));
+    else
+        PnlDayInfo->SetDay(std::string(), 0);
     SgDate->update();
 }
 
 QString TFrmSchedule::DayInfoText() const {
     return PnlDayInfo->Text();
+}
+
+QString TFrmSchedule::DayInfoLunarText() const {
+    return PnlDayInfo->LunarText();
 }
 
 // ---- the chooser ----
@@ -901,6 +948,32 @@ void TFrmSchedule::BtnDelClick() {
 
 void TFrmSchedule::BtnNowClick() {
     Announce(PendingAnnounce::PopupOrBox);
+}
+
+void TFrmSchedule::contextMenuEvent(QContextMenuEvent* e) {
+    MenuCommands->popup(e->globalPos());
+}
+
+void TFrmSchedule::ExportCalendarClick() {
+    const int year = DecodeDateTime(view_.shownDate).year;
+    const std::string path = YearCalendarPath(GetDocumentsFolder(), year);
+    ActExportIcs->setEnabled(false);
+    RunRequest(
+        this,
+        [snapshot = TakeSnapshot(), year, path] {
+            const ScheduleStore store = snapshot.Make();
+            return EnsureDirectory(std::filesystem::path(path).parent_path().string()) &&
+                   WriteYearCalendar(path, store, year, std::time(nullptr));
+        },
+        [this, path](bool written) {
+            ActExportIcs->setEnabled(true);
+            const QString file = QString::fromStdString(path);
+            if (written)
+                InfoBox(this, Q(u8"'%1' 파일로 저장했습니다.").arg(file), Caption());
+            else
+                WarnBox(this, Q(u8"'%1' 파일을 저장하지 못했습니다.").arg(file), Caption());
+            emit calendarExported(written);
+        });
 }
 
 // ---- after a change ----

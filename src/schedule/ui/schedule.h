@@ -20,8 +20,10 @@
 #include "schedule/phone_alarms.h"
 #include "schedule/schedule_store.h"
 
+class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -84,6 +86,8 @@ public:
     QStringList ChooserTexts() const;
     // The day-info bar's text and icon count for the cell last under the mouse.
     QString DayInfoText() const;
+    // The bar's lunar date of that cell ("음력 8월 15일"), empty outside the table's range.
+    QString DayInfoLunarText() const;
 
     // Handlers.
     void CellClick(int cell);
@@ -101,6 +105,9 @@ public:
     void OpenMonthChooser();
     void ChooseCell(int index);
     void CloseChooser();
+    // "iCalendar로 내보내기": the shown year to the documents folder's "Tolvan" folder,
+    // written off the UI thread, then a box says where (or that it failed).
+    void ExportCalendarClick();
 
 signals:
     // The close button hid the window (ScheduleHidden).
@@ -110,6 +117,8 @@ signals:
     void alarmsSynced();
     // The month's marks are shown after a build off the UI thread.
     void marksShown();
+    // An export ended (its box was shown).
+    void calendarExported(bool written);
 
 protected:
     void OnEnter() override {}
@@ -117,6 +126,7 @@ protected:
     void OnCloseButton() override { Close(); }
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 public:
     void reject() override { Close(); }
@@ -205,6 +215,9 @@ private:
     QPushButton* BtnEdit = nullptr;
     QPushButton* BtnDel = nullptr;
     QPushButton* BtnNow = nullptr;
+    QToolButton* BtnMenu = nullptr;
+    QMenu* MenuCommands = nullptr;
+    QAction* ActExportIcs = nullptr;
 };
 
 }  // namespace tolvan

@@ -217,15 +217,19 @@ void TestCalendarPanel::dayClickListsTheDayAndTheLastTradeRow() {
 
     QTest::mouseClick(Grid(panel), Qt::LeftButton, {}, CellCentre(panel, kDec10));
     QCOMPARE(panel.SelectedCell(), kDec10);
-    QCOMPARE(panel.SummaryText(), U(u8"일정: 주총\n삼성전자: 71,500원 10개\n카카오: 52,000원 3개"));
+    QCOMPARE(panel.SummaryText(),
+             U(u8"음력 11월 8일\n일정: 주총\n삼성전자: 71,500원 10개\n카카오: 52,000원 3개"));
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.at(0).at(0).value<std::size_t>(), std::size_t(1));
     QCOMPARE(shown.last().at(0).toDouble(), Day(2013, 12, 10));
 
     // The holiday mark comes first: only its name.
     QTest::mouseClick(Grid(panel), Qt::LeftButton, {}, CellCentre(panel, kDec25));
-    QCOMPARE(panel.SummaryText(), U(u8"성탄절"));
+    QCOMPARE(panel.SummaryText(), U(u8"음력 11월 23일\n성탄절"));
     QCOMPARE(listed.size(), 1);
+    // A day with nothing on it still tells its lunar date.
+    QTest::mouseClick(Grid(panel), Qt::LeftButton, {}, CellCentre(panel, kDec15));
+    QCOMPARE(panel.SummaryText(), U(u8"음력 11월 13일"));
 
     // A day of the next month only shows that month, even with a trade on it.
     QTest::mouseClick(Grid(panel), Qt::LeftButton, {}, CellCentre(panel, kJan3));

@@ -1,13 +1,18 @@
+#include <filesystem>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -66,6 +71,8 @@ private slots:
     void dayAlarmsAtOnceAndNotRaisedTwice();
     void todayIsMarkedOnlyInItsOwnMonth();
     void largeHolidayListBuildsOffTheUiThread();
+    void exportWritesTheShownYearToTheDocumentsFolder();
+    void dayInfoNamesStayClearOfTheLunarDate();
 
 private:
     struct Window {
@@ -118,6 +125,13 @@ void TestSchedule::monthCellsListAndAnnouncement() {
     QCOMPARE(s.w.DayInfoText(), U(u8"회의, 주간 회의"));
     s.w.CellHover(v.CellOf(EncodeDate(2013, 12, 25)));
     QCOMPARE(s.w.DayInfoText(), U(u8"성탄절"));
+    // With the lunar date of that day at its end, also for a day without marks.
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 11월 23일"));
+    s.w.CellHover(v.CellOf(EncodeDate(2013, 12, 1)));
+    QCOMPARE(s.w.DayInfoText(), QString());
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 10월 29일"));
+    s.w.CellHover(-1);
+    QCOMPARE(s.w.DayInfoLunarText(), QString());
 
     // Announcements: today to 4 January, the end of the view; 5 January is left out.
     QVERIFY(s.w.AnnounceComingDays(true));
@@ -475,6 +489,86 @@ void TestSchedule::largeHolidayListBuildsOffTheUiThread() {
     QVERIFY(alerts.shown.empty());
     QVERIFY(shown.wait(10000));
     QCOMPARE(alerts.shown.size(), size_t(1));
+}
+
+void TestSchedule::exportWritesTheShownYearToTheDocumentsFolder() {
+    TempFolder user("tolvan-user");
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const std::string userHome = user.Path().substr(0, user.Path().size() - 1);  // no "/"
+    qputenv("HOME", QByteArray::fromStdString(userHome));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(user / "config"));
+    QVERIFY(EnsureDirectory(user / "config"));
+    QVERIFY(WriteLines(user / "config/user-dirs.dirs", {"XDG_DOCUMENTS_DIR=\"$HOME/문서\""}));
+    struct Restore {
+        QByteArray home, config;
+        ~Restore() {
+            qputenv("HOME", home);
+            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{oldHome, oldConfig};
+
+    ScheduleHome home(At(2013, 12, 31, 8, 30), DecemberEntries(), sandbox_->BaseUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    // The entry is on the window's menu, and the shown year is the one written.
+    auto* menu = s.w.findChild<QToolButton*>("BtnMenu")->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* act = menu->actions().first();
+    QCOMPARE(act->text(), U(u8"iCalendar로 내보내기"));
+    s.w.ShowMonth(0, 1, s.w.View().shownDate);  // January 2014
+
+    BoxScript boxes;
+    QSignalSpy exported(&s.w, &TFrmSchedule::calendarExported);
+    act->trigger();
+    QVERIFY(exported.wait(5000));
+    QCOMPARE(exported.at(0).at(0).toBool(), true);
+    const std::string file = user / "문서/Tolvan/일정(2014).ics";
+    std::string bytes;
+    QVERIFY(ReadFileBytes(file, bytes));
+    QVERIFY(bytes.find("UID:sc00003-20140103@tolvan\r\n") != std::string::npos);
+    QVERIFY(bytes.find("UID:sc00004-20140105@tolvan\r\n") != std::string::npos);
+    QVERIFY(bytes.find("-2013") == std::string::npos);
+    QCOMPARE(boxes.Texts(), QStringList({U(u8"'") + QString::fromStdString(file) +
+                                         U(u8"' 파일로 저장했습니다.")}));
+    QCOMPARE(boxes.Shown()[0].kind, BoxKind::Information);
+    QCOMPARE(boxes.Shown()[0].caption, U(u8"일정관리"));
+
+    // A file where the folder should be: the write fails and the box says so.
+    std::filesystem::remove_all(user / "문서/Tolvan");
+    QVERIFY(WriteLines(user / "문서/Tolvan", {"x"}));
+    act->trigger();
+    QVERIFY(exported.wait(5000));
+    QCOMPARE(exported.at(1).at(0).toBool(), false);
+    QCOMPARE(boxes.Shown().size(), 2);
+    QCOMPARE(boxes.Shown()[1].kind, BoxKind::Warning);
+    QCOMPARE(boxes.Shown()[1].text,
+             U(u8"'") + QString::fromStdString(file) + U(u8"' 파일을 저장하지 못했습니다."));
+    QVERIFY(act->isEnabled());
+}
+
+void TestSchedule::dayInfoNamesStayClearOfTheLunarDate() {
+    ScheduleHome home(
+        At(2020, 5, 10, 12),
+        {EntryLine("sc00001", At(2020, 5, 23), At(2020, 5, 23), 0, 0, 0, 0, 0,
+                   "아주 긴 제목의 첫번째 일정입니다"),
+         EntryLine("sc00002", At(2020, 5, 23), At(2020, 5, 23), 0, 0, 0, 1, 0, "두번째 일정")},
+        ClosedPortUrl());
+    RecordingAlerts alerts;
+    Window s(home, alerts);
+    QVERIFY(s.ok);
+    s.w.CellHover(s.w.View().CellOf(EncodeDate(2020, 5, 23)));
+    QCOMPARE(s.w.DayInfoLunarText(), U(u8"음력 윤4월 1일"));
+    const QString names = s.w.DayInfoText();
+    QVERIFY(!names.isEmpty());
+    QVERIFY(U(u8"아주 긴 제목의 첫번째 일정입니다, 두번째 일정").startsWith(names));
+    auto* bar = s.w.findChild<QWidget*>("PnlDayInfo");
+    const QFontMetrics m(bar->font());
+    QVERIFY(2 * 18 + 2 + m.horizontalAdvance(names) + 6 +
+                m.horizontalAdvance(U(u8"음력 윤4월 1일")) <=
+            bar->width());
+    QVERIFY(m.horizontalAdvance(names) <= 167 - 2 * 18);
 }
 
 QTEST_MAIN(TestSchedule)
