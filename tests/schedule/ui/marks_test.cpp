@@ -1,5 +1,5 @@
-// The calendar marks drawn from the category pictures, at 1x and, built again with
-// QT_SCALE_FACTOR=2 in its environment, where windows are scaled by 2.
+// The schedule's painted pictures (calendar marks, the time dial) at 1x and, built again
+// with QT_SCALE_FACTOR=2 in its environment, where windows are scaled by 2.
 #include <QImageReader>
 #include <QPainter>
 #include <QTest>
@@ -7,6 +7,7 @@
 #include "gui/resources.h"
 #include "schedule/schedule_store.h"
 #include "schedule/ui/schedule.h"
+#include "schedule/ui/timeselect.h"
 
 using namespace tolvan;
 
@@ -85,6 +86,28 @@ private slots:
         const int half = both.height() / 2;
         QVERIFY(both.copy(0, 0, both.width(), half) != first.copy(0, 0, first.width(), half));
         QVERIFY(both.copy(0, half, both.width(), half) != first.copy(0, half, first.width(), half));
+    }
+
+    // The dial keeps its size and is painted at the ratio's pixels: at 2 a 1x face scaled
+    // up would show only blocks of 2 x 2 equal pixels.
+    void timeDial() {
+        TFrmTime dial(nullptr, QStringLiteral("시작"), DialSpan::FromSteps(12, 16, false));
+        dial.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dial));
+        QWidget* face = dial.Face();
+        QCOMPARE(face->size(), QSize(300, 300));
+        QImage grab = Plain(face->grab().toImage());
+        QCOMPARE(grab.size(), QSize(300, 300) * kRatio);
+        if (kRatio == 1) return;
+        int mixed = 0;
+        for (int y = 0; y + 1 < grab.height(); y += 2)
+            for (int x = 0; x + 1 < grab.width(); x += 2) {
+                const QRgb c = grab.pixel(x, y);
+                if (grab.pixel(x + 1, y) != c || grab.pixel(x, y + 1) != c ||
+                    grab.pixel(x + 1, y + 1) != c)
+                    ++mixed;
+            }
+        QVERIFY2(mixed > 300 * 300 / 50, qPrintable(QString::number(mixed)));
     }
 };
 
