@@ -32,7 +32,9 @@ case "$kind" in
     dir=$1 name=$2 onex=$3 out=$4
     delay=$("$convert" "$onex[0]" -format '%T' info:)
     frames=()
-    for src in $(ls "$dir/${name}"_*.svg | sort -V); do
+    mapfile -t sources < <(printf '%s\n' "$dir/${name}"_*.svg | sort -V)
+    for src in "${sources[@]}"; do
+      [ -e "$src" ] || continue
       k=$(basename "$src" .svg)
       "$rsvg" -z 2 -o "$tmp/$k.png" "$src"
       "$convert" "$tmp/$k.png" -background '#f2f2f2' -alpha remove -alpha off "$tmp/$k-flat.png"
