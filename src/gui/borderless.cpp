@@ -35,7 +35,7 @@ void ImageButton::SetPictures(const std::string& normal, const std::string& over
     normal_ = ResourcePixmap(normal);
     over_ = ResourcePixmap(over);
     if (over_.isNull()) over_ = normal_;
-    QSize size = normal_.isNull() ? QSize(13, 13) : normal_.size();
+    QSize size = normal_.isNull() ? QSize(13, 13) : LogicalSize(normal_);
     if (normal_.isNull()) setText(QStringLiteral("·"));
     setIconSize(size);
     setFixedSize(size);
@@ -136,7 +136,7 @@ void BorderlessWindow::PlaceTitleButtons() {
 }
 
 void BorderlessWindow::paintEvent(QPaintEvent*) {
-    if (band_.size() != size()) RepaintTitle();
+    if (LogicalSize(band_) != size()) RepaintTitle();
     QPainter p(this);
     p.drawPixmap(0, 0, band_);
 }

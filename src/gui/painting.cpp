@@ -39,7 +39,10 @@ void PaintBand(QPixmap& picture, const QPixmap& icon, const QString& caption, in
         picture = QPixmap();
         return;
     }
-    picture = QPixmap(width, height);
+    // At the screens' ratio, so the band and its icon stay sharp where windows are scaled.
+    const qreal ratio = PictureRatio();
+    picture = QPixmap(QSize(width, height) * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(BgrColor(titleColor));
     QPainter p(&picture);
     if (!icon.isNull()) p.drawPixmap(9, 7, icon);
@@ -91,8 +94,11 @@ void PaintTitleBar(QPixmap& picture, const QString& caption, int width, int heig
 void PaintTitleBand(const std::string& iconName, QPixmap& picture, const QString& caption,
                     int shadowColor, int titleColor, int bodyColor, int height, int width) {
     QPixmap icon = ResourcePixmap(iconName);
-    if (icon.width() == 32)
-        icon = icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (LogicalSize(icon).width() == 32) {
+        const qreal ratio = icon.devicePixelRatio();
+        icon = icon.scaled(QSize(16, 16) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        icon.setDevicePixelRatio(ratio);
+    }
     PaintBand(picture, icon, caption, shadowColor, titleColor, bodyColor, width, height, 29, 8);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMovie>
 #include <QResource>
@@ -43,6 +44,32 @@ std::optional<QString> ItemPath(ResourceKind kind, const std::string& name) {
     QString path = ResourcePath(kind, name);
     if (!QFile::exists(path)) NotFound(name);
     return path;
+}
+
+// The twice-size item, when pictures are wanted at 2 and the library holds one.
+std::optional<QString> TwiceItemPath(const QString& path) {
+    if (PictureRatio() <= 1) return std::nullopt;
+    QString twice = path + QStringLiteral("@2x");
+    if (!QFile::exists(twice)) return std::nullopt;
+    return twice;
+}
+
+QImage ReadImage(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Every image of the item (an ICO holds several) into the icon, at the ratio.
+void AddImages(QIcon& icon, const QString& path, const char* format, qreal ratio) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    do {
+        QImage image = reader.read();
+        if (image.isNull()) continue;
+        image.setDevicePixelRatio(ratio);
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    } while (reader.jumpToNextImage());
 }
 
 const char* FormatOf(ResourceKind kind) {
@@ -97,9 +124,12 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& targe
     if (!path) return;
     // The kind names the format. Without probing, a PNG (built into Qt, no plugin) is
     // read without loading and asking every image plugin first.
-    QImageReader reader(*path, FormatOf(kind));
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
+    QImage image;
+    if (auto twice = TwiceItemPath(*path)) {
+        image = ReadImage(*twice, FormatOf(kind));
+        if (!image.isNull()) image.setDevicePixelRatio(2);
+    }
+    if (image.isNull()) image = ReadImage(*path, FormatOf(kind));
     if (image.isNull()) NotFound(name);
     target = QPixmap::fromImage(std::move(image));
 }
@@ -110,13 +140,10 @@ void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target)
     // The format is named: the items have no file suffix, and probing would load every
     // image plugin at start.
     QIcon loaded;
-    QImageReader reader(*path, FormatOf(kind));
-    reader.setAutoDetectImageFormat(false);
-    do {
-        QImage image = reader.read();
-        if (!image.isNull()) loaded.addPixmap(QPixmap::fromImage(std::move(image)));
-    } while (reader.jumpToNextImage());
+    AddImages(loaded, *path, FormatOf(kind), 1);
     if (loaded.isNull() || loaded.availableSizes().isEmpty()) NotFound(name);
+    // Both sizes: the icon picks by the pixels of the screen it is drawn on.
+    if (auto twice = TwiceItemPath(*path)) AddImages(loaded, *twice, FormatOf(kind), 2);
     target = loaded;
 }
 
@@ -135,7 +162,7 @@ AnimatedPicture::AnimatedPicture(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &AnimatedPicture::Next);
 }
 
-bool AnimatedPicture::Load(const QString& path, const char* format) {
+bool AnimatedPicture::Load(const QString& path, const char* format, qreal ratio) {
     timer_.stop();
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
@@ -145,6 +172,7 @@ bool AnimatedPicture::Load(const QString& path, const char* format) {
     for (int i = 0; i < 1000; ++i) {
         QImage image = reader.read();
         if (image.isNull()) break;
+        image.setDevicePixelRatio(ratio);
         frames << QPixmap::fromImage(std::move(image));
         // As QMovie: a frame without a delay is shown for 100 ms.
         int delay = reader.nextImageDelay();
@@ -179,6 +207,8 @@ void AnimatedPicture::Next() {
 void LoadResourceItem(ResourceKind kind, const std::string& name, AnimatedPicture& target) {
     auto path = ItemPath(kind, name);
     if (!path) return;
+    if (auto twice = TwiceItemPath(*path))
+        if (target.Load(*twice, FormatOf(kind), 2)) return;
     if (!target.Load(*path, FormatOf(kind))) NotFound(name);
 }
 
@@ -212,8 +242,19 @@ QIcon ResourceIcon(const std::string& name) {
         return result;
     } catch (const ResourceError&) {
     }
-    QPixmap png = ResourcePixmap(name);
-    return png.isNull() ? QIcon() : QIcon(png);
+    try {
+        LoadResourceItem(kPng, name, result);
+    } catch (const ResourceError&) {
+    }
+    return result;
+}
+
+qreal PictureRatio() {
+    return qGuiApp && qGuiApp->devicePixelRatio() > 1 ? 2 : 1;
+}
+
+QSize LogicalSize(const QPixmap& picture) {
+    return picture.deviceIndependentSize().toSize();
 }
 
 std::vector<std::string> ResourceLines(const std::string& name) {

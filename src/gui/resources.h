@@ -30,6 +30,8 @@ void UseResourceLibrary(const std::string& path);
 
 // Loads into the target, replacing its content. Library missing: nothing happens, the
 // target is unchanged. Item missing: throws ResourceError.
+// Where windows are scaled (PictureRatio() 2), pictures come from the twice-size items
+// ("NAME@2x") with a device pixel ratio of 2: same size on screen, twice the pixels.
 void LoadResourceItem(ResourceKind kind, const std::string& name, QPixmap& target);
 void LoadResourceItem(ResourceKind kind, const std::string& name, QIcon& target);
 // An animated picture (kind kGif) with its animation started; the movie is reset.
@@ -41,7 +43,8 @@ class AnimatedPicture : public QObject {
 public:
     explicit AnimatedPicture(QObject* parent = nullptr);
     // Replaces the frames; false when nothing could be read. The animation starts.
-    bool Load(const QString& path, const char* format);
+    // The frames get the ratio, for a picture drawn at that many pixels per unit.
+    bool Load(const QString& path, const char* format, qreal ratio = 1.0);
     int FrameCount() const { return int(frames_.size()); }
     bool IsRunning() const { return timer_.isActive(); }
     QPixmap CurrentPixmap() const;
@@ -69,5 +72,10 @@ QPixmap ResourcePixmap(const std::string& name);  // kind PNG
 QIcon ResourceIcon(const std::string& name);      // kind ICO, else PNG
 std::vector<std::string> ResourceLines(const std::string& name);
 QString ResourcePath(ResourceKind kind, const std::string& name);  // ":/PNG/NAME"
+
+// 2 when the screens scale windows (a device pixel ratio above 1), else 1.
+qreal PictureRatio();
+// A picture's size in window units, whatever its device pixel ratio.
+QSize LogicalSize(const QPixmap& picture);
 
 }  // namespace tolvan

@@ -425,8 +425,9 @@ void TFrmHistory::HygDataDrawCell(QPainter* p, const QStyleOptionViewItem& optio
     static const QPixmap search = ResourcePixmap(HistoryColumn(HistoryCol::Search).image);
     static const QPixmap calculator = ResourcePixmap(HistoryColumn(HistoryCol::CalcYield).image);
     const QPixmap& pic = col == HistoryCol::Search ? search : calculator;
-    p->drawPixmap(rc.left() + (rc.width() - pic.width()) / 2,
-                  rc.top() + (rc.height() - pic.height()) / 2, pic);
+    const QSize size = LogicalSize(pic);
+    p->drawPixmap(rc.left() + (rc.width() - size.width()) / 2,
+                  rc.top() + (rc.height() - size.height()) / 2, pic);
 }
 
 void TFrmHistory::ActionTabExecute() {

@@ -415,10 +415,13 @@ void DiaryCalendarPanel::HidePicker() {
 }
 
 void DiaryCalendarPanel::PaintCalendarPicture(int year, int month) {
-    picture_ = QPixmap(kWidth, kHeight);
+    // At the screens' ratio, so its text stays sharp where windows are scaled.
+    const qreal ratio = PictureRatio();
+    picture_ = QPixmap(QSize(kWidth, kHeight) * ratio);
+    picture_.setDevicePixelRatio(ratio);
     const QColor m = BgrColor(colours_.month);
     QPainter p(&picture_);
-    p.fillRect(picture_.rect(), m);
+    p.fillRect(0, 0, kWidth, kHeight, m);
     p.fillRect(2, 2, kWidth - 4, kHeight - 4, Qt::white);
     p.fillRect(14, 345, kWidth - 28, 62, m);  // behind the summary box
 

@@ -34,7 +34,7 @@ TFrmProgress::TFrmProgress(QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     background_ = ResourcePixmap("IMAGE_PROGRESS");
-    setFixedSize(background_.isNull() ? QSize(227, 87) : background_.size());
+    setFixedSize(background_.isNull() ? QSize(227, 87) : LogicalSize(background_));
 
     LblText = new QLabel(this);
     LblText->setObjectName("LblText");

@@ -170,8 +170,9 @@ public:
         p->save();
         p->setOpacity(opacity);
         const QRect r = option.rect;
-        p->drawPixmap(r.left() + (r.width() - picture.width()) / 2,
-                      r.top() + (r.height() - picture.height()) / 2, picture);
+        const QSize size = LogicalSize(picture);
+        p->drawPixmap(r.left() + (r.width() - size.width()) / 2,
+                      r.top() + (r.height() - size.height()) / 2, picture);
         p->restore();
     }
 

@@ -126,10 +126,13 @@ QColor CategoryColour(int code) {
 
 QImage DrawCategoryIcon(const QColor& background, int code, bool faded) {
     const QImage& icon = IconImage(IconName(code));
-    QImage out(std::max(icon.width(), 16), 16, QImage::Format_RGB32);
+    // A twice-size picture makes a twice-size mark: 16 rows on screen either way.
+    const int ratio = std::max(1, qRound(icon.devicePixelRatio()));
+    QImage out(std::max(icon.width(), 16 * ratio), 16 * ratio, QImage::Format_RGB32);
+    out.setDevicePixelRatio(ratio);
     out.fill(background);
     const QRgb bg = background.rgb();
-    for (int y = 0; y < std::min(icon.height(), 16); ++y) {
+    for (int y = 0; y < std::min(icon.height(), 16 * ratio); ++y) {
         const auto* s = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
         auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < icon.width(); ++x) {
@@ -167,7 +170,8 @@ QImage DrawMarkIcons(const ScheduleStore& store, const QColor& background, std::
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const QImage icon = DrawCategoryIcon(background, MarkCategory(store, pieces[i]), faded);
         const int w = std::min(out.width(), icon.width());
-        for (int y = 0; y < 16; ++y) {
+        const int h = std::min(out.height(), icon.height());
+        for (int y = 0; y < h; ++y) {
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
             const auto* s = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
             for (int x = 0; x < w; ++x) {

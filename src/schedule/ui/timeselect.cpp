@@ -157,7 +157,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const DialSpan& span = owner_->Span();
-        QImage sector(kSize, kSize, QImage::Format_RGB32);
+        QImage sector(base_.size(), QImage::Format_RGB32);
+        sector.setDevicePixelRatio(base_.devicePixelRatio());
         sector.fill(Qt::white);
         {
             QPainter p(&sector);
@@ -169,10 +170,10 @@ protected:
             p.fillPath(path, QColor(255, 214, 151));
         }
         QImage out = base_;
-        for (int y = 0; y < kSize; ++y) {
+        for (int y = 0; y < out.height(); ++y) {
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
             const auto* s = reinterpret_cast<const QRgb*>(sector.constScanLine(y));
-            for (int x = 0; x < kSize; ++x) {
+            for (int x = 0; x < out.width(); ++x) {
                 if ((s[x] & 0xffffff) == 0xffffff) continue;
                 o[x] = qRgb((105 * qRed(o[x]) + 150 * qRed(s[x])) / 256,
                             (105 * qGreen(o[x]) + 150 * qGreen(s[x])) / 256,
@@ -240,7 +241,11 @@ private:
     }
 
     void PaintBase() {
-        base_ = QImage(kSize, kSize, QImage::Format_RGB32);
+        // At the screens' ratio, so the face and its picture stay sharp where windows are
+        // scaled; the blending below works per pixel either way.
+        const qreal ratio = PictureRatio();
+        base_ = QImage(QSize(kSize, kSize) * ratio, QImage::Format_RGB32);
+        base_.setDevicePixelRatio(ratio);
         base_.fill(BgrColor(15921906));
         QPainter p(&base_);
         p.setRenderHint(QPainter::Antialiasing);
