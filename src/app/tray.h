@@ -52,6 +52,7 @@ public:
     QAction* menuStart = nullptr;
     QAction* menuStop = nullptr;
     QAction* menuUrl = nullptr;
+    QAction* menuAutostart = nullptr;
     QAction* menuExit = nullptr;
 
 signals:
@@ -59,6 +60,10 @@ signals:
     void clicked();
 
 private:
+    // The check follows the autostart file, read again each time the menu opens.
+    void RefreshAutostart();
+    void MenuAutostartClick(bool checked);
+
     QIcon programIcon_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
