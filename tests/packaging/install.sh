@@ -9,7 +9,7 @@ sources=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
@@ -93,6 +93,12 @@ grep -qF "$P/share/tolvan/rscdata.rcc" "/proc/$tolvan/maps" ||
   fail "tolvan did not open $P/share/tolvan/rscdata.rcc"
 sleep 2
 kill -TERM "$tolvan"
+# The stop signal runs the exit sequence; a box waiting for an answer would hold it.
+for _ in $(seq 300); do
+  kill -0 "$tolvan" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$tolvan" 2>/dev/null && fail "tolvan did not end on a stop signal: $(cat "$tmp/tolvan.log")"
 rc=0
 wait "$tolvan" || rc=$?
 [ "$rc" -eq 0 ] || fail "tolvan ended with $rc: $(cat "$tmp/tolvan.log")"
