@@ -48,8 +48,11 @@ data=$home/.local/share/tolvan
 mkdir -p "$home"
 # env execs the program: a background run's pid is the program's own.
 run=(env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen)
-[ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ] ||
-  run+=(QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS")
+# What the test run itself sets for the programs (the web engine as root, a sanitizer
+# build's options) goes through.
+for name in QTWEBENGINE_CHROMIUM_FLAGS ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  [ -z "${!name:-}" ] || run+=("$name=${!name}")
+done
 
 out=$("${run[@]}" "$P/bin/tolvan-cli" paths)
 expected="ProgramFolder=$data/
