@@ -10,6 +10,7 @@
 #include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "base/autostart.h"
 #include "base/install.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     // Windows come and go; only the exit command ends the program.
     app.setQuitOnLastWindowClosed(false);
     app.setApplicationName(QStringLiteral("Tolvan"));
+    // Ties the windows to the installed desktop entry (Wayland's app id; X11 matches the
+    // entry's StartupWMClass with the class "Tolvan" that the name above gives).
+    app.setDesktopFileName(QString::fromLatin1(kDesktopAppId));
     // Menus and message boxes in the program's font as well.
     QApplication::setFont(ProgramFont(12));
     // Standard buttons in Korean; without the file they stay in English.

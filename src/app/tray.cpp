@@ -1,10 +1,12 @@
 #include "app/tray.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "app/widgets.h"
+#include "base/autostart.h"
 #include "base/settings.h"
 #include "gui/dialogs.h"
 #include "gui/hi.h"
@@ -63,6 +65,12 @@ TrayController::TrayController(QWidget* window, const QIcon& programIcon)
     menu_->addSeparator();
     menuUrl = add("MenuUrl", Q(u8"프로그램 홈페이지(&H)"));
     menu_->addSeparator();
+    menuAutostart = add("MenuAutostart", Q(u8"로그인할 때 시작"));
+    menuAutostart->setCheckable(true);
+    RefreshAutostart();
+    connect(menu_, &QMenu::aboutToShow, this, &TrayController::RefreshAutostart);
+    connect(menuAutostart, &QAction::triggered, this, &TrayController::MenuAutostartClick);
+    menu_->addSeparator();
     menuExit = add("MenuExit", Q(u8"종료(&X)"));
 }
 
@@ -106,6 +114,23 @@ void TrayController::Hide() {
 
 bool TrayController::IsVisible() const {
     return tray_ && tray_->isVisible();
+}
+
+void TrayController::RefreshAutostart() {
+    menuAutostart->setChecked(AutostartEnabled());
+}
+
+void TrayController::MenuAutostartClick(bool checked) {
+    if (!SetAutostart(checked, RunningProgramPath())) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(AutostartFilePath()));
+        WarnBox(qobject_cast<QWidget*>(parent()),
+                checked
+                    ? Q(u8"로그인할 때 시작하도록 설정하지 못했습니다.\n%1 파일을 쓸 수 없습니다.")
+                          .arg(path)
+                    : Q(u8"로그인할 때 시작을 끄지 못했습니다.\n%1 파일을 지울 수 없습니다.")
+                          .arg(path));
+    }
+    RefreshAutostart();
 }
 
 void TrayController::SetBusy(bool busy, const QString& text, bool stopSound) {

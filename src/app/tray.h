@@ -53,6 +53,7 @@ public:
     QAction* menuStop = nullptr;
     QAction* menuCrossAlert = nullptr;  // check item, the CrossAlert setting
     QAction* menuUrl = nullptr;
+    QAction* menuAutostart = nullptr;
     QAction* menuExit = nullptr;
 
 signals:
@@ -60,6 +61,10 @@ signals:
     void clicked();
 
 private:
+    // The check follows the autostart file, read again each time the menu opens.
+    void RefreshAutostart();
+    void MenuAutostartClick(bool checked);
+
     QIcon programIcon_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -1,7 +1,11 @@
 #include "base/modules.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "base/files.h"
 #include "base/paths.h"
 
 #ifndef TOLVAN_MODULE_LIBRARY_FOLDER
@@ -10,9 +14,28 @@
 
 namespace tolvan {
 
+namespace {
+
+// The installed program's library folder, as a plain path for the messages that name it.
+std::string LibraryFolder(const std::string& programFolder) {
+    namespace fs = std::filesystem;
+    return (fs::path(programFolder) / TOLVAN_MODULE_LIBRARY_FOLDER).lexically_normal().string() +
+           "/";
+}
+
+}  // namespace
+
 std::vector<std::string> ModulePaths(const std::string& moduleFile) {
     static const std::string folder = CurrentExecutableFolder();
-    return {folder + moduleFile, folder + TOLVAN_MODULE_LIBRARY_FOLDER "/" + moduleFile};
+    static const std::string library = LibraryFolder(folder);
+    return {folder + moduleFile, library + moduleFile};
+}
+
+std::string PrivateProgramPath(const std::string& program) {
+    const std::string folder = CurrentExecutableFolder();
+    for (const std::string& path : {folder + program, LibraryFolder(folder) + program})
+        if (FileExists(path) && ::access(path.c_str(), X_OK) == 0) return path;
+    return folder + program;
 }
 
 void* LoadModuleSymbol(const std::vector<std::string>& paths, const char* symbol,

@@ -14,6 +14,10 @@ std::vector<std::string> ModulePaths(const std::string& moduleFile);
 
 // The first of `paths` that loads and holds `symbol` gives its address; null when none
 // does, with the reasons joined into `errors`.
+// A helper program of the install (tolvan-disclosure-reader): beside the program, else in
+// the library folder. The path beside the program when neither holds it.
+std::string PrivateProgramPath(const std::string& program);
+
 void* LoadModuleSymbol(const std::vector<std::string>& paths, const char* symbol,
                        std::string& errors);
 

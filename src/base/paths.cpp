@@ -64,6 +64,12 @@ void CopyMissingSounds(const std::string& from, const std::string& to) {
     }
 }
 
+// <exe>/../share/tolvan/: where an installed program keeps its read-only data.
+std::string SharedDataFolder() {
+    fs::path exe = fs::path(ExecutableFolder()).parent_path();
+    return WithSlash((exe.parent_path() / "share" / "tolvan").string());
+}
+
 }  // namespace
 
 std::string ResolveProgramFolder(const std::optional<std::string>& home,
@@ -122,7 +128,7 @@ void SetProgramFolder(const std::string& folder, const std::string& executableFo
     EnsureDirectory(home);
     for (const char* sub : {"trade", "diary", "schedule", "sound"}) EnsureDirectory(home + sub);
     std::error_code ec;
-    std::string installSounds = ExecutableFolderRef() + "sound";
+    std::string installSounds = InstallSoundFolder();
     if (DirectoryExists(installSounds) && !fs::equivalent(installSounds, home + "sound", ec))
         CopyMissingSounds(installSounds, home + "sound");
 }
@@ -153,7 +159,15 @@ std::string CurrentExecutableFolder() {
 std::string ResourceLibraryPath() {
     std::string beside = ExecutableFolder() + "rscdata.rcc";
     if (FileExists(beside)) return beside;
+    std::string shared = SharedDataFolder() + "rscdata.rcc";
+    if (FileExists(shared)) return shared;
     return ProgramFolder() + "rscdata.rcc";
+}
+
+std::string InstallSoundFolder() {
+    std::string beside = ExecutableFolder() + "sound";
+    if (DirectoryExists(beside)) return beside;
+    return SharedDataFolder() + "sound";
 }
 
 std::string GetDocumentsFolder() {

@@ -41,8 +41,13 @@ const std::string& ExecutableFolder();  // ends with '/'
 // Folder of the executable of this process, with '/'.
 std::string CurrentExecutableFolder();
 
-// The resource library: beside the executable, else in the program folder.
+// The resource library: beside the executable, else in the shared data folder of an
+// installed program (<exe>/../share/tolvan), else in the program folder.
 std::string ResourceLibraryPath();
+
+// The install's sound files that a new program folder gets: sound/ beside the executable,
+// else <exe>/../share/tolvan/sound. Ends without '/'.
+std::string InstallSoundFolder();
 
 // $XDG_DOCUMENTS_DIR from user-dirs, else ~/Documents. Ends without '/'.
 std::string GetDocumentsFolder();

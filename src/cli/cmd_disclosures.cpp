@@ -13,6 +13,7 @@
 #include "base/datetime.h"
 #include "base/http.h"
 #include "base/install.h"
+#include "base/modules.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "cli/commands.h"
@@ -30,10 +31,11 @@ struct ListRead {
     bool failed = false;
 };
 
-// The Qt helper beside this program reads the pages; its own output on standard error
-// (the web engine's) is dropped. False when it could not be run.
+// The Qt helper beside this program (or in the install's library folder) reads the pages;
+// its own output on standard error (the web engine's) is dropped. False when it could not
+// be run.
 bool ReadLists(const std::vector<std::string>& addresses, double now, std::vector<ListRead>& out) {
-    const std::string reader = CurrentExecutableFolder() + "tolvan-disclosure-reader";
+    const std::string reader = PrivateProgramPath("tolvan-disclosure-reader");
     char nowText[64];
     std::snprintf(nowText, sizeof nowText, "%.10f", now);
     std::vector<std::string> args{reader, nowText};

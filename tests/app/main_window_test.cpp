@@ -182,11 +182,11 @@ void TestMainWindow::toolbarAndTrayMenu() {
     for (QAction* a : f.main->TrayMenu()->actions())
         menu << (a->isSeparator() ? QStringLiteral("-")
                                   : a->text() + (a->isEnabled() ? "" : " [off]"));
-    QCOMPARE(menu,
-             (QStringList{U(u8"Tolvan 열기(&O)"), "-", U(u8"계산기록(&C)"), U(u8"주식일기(&D)"),
-                          U(u8"간편보기(&V)"), U(u8"일정관리(&A)"), "-", U(u8"실시간 종목조회(&S)"),
-                          U(u8"실시간 조회중지(&P)"), U(u8"목표가 통과 시에도 알림"), "-",
-                          U(u8"프로그램 홈페이지(&H)"), "-", U(u8"종료(&X)")}));
+    QCOMPARE(menu, (QStringList{U(u8"Tolvan 열기(&O)"), "-", U(u8"계산기록(&C)"),
+                                U(u8"주식일기(&D)"), U(u8"간편보기(&V)"), U(u8"일정관리(&A)"), "-",
+                                U(u8"실시간 종목조회(&S)"), U(u8"실시간 조회중지(&P)"),
+                                U(u8"목표가 통과 시에도 알림"), "-", U(u8"프로그램 홈페이지(&H)"),
+                                "-", U(u8"로그인할 때 시작"), "-", U(u8"종료(&X)")}));
     QCOMPARE(f.main->TrayMenu()->defaultAction()->objectName(), QStringLiteral("MenuOpen"));
 
     f.main->findChild<QAction*>("MenuUrl")->trigger();

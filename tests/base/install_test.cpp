@@ -184,6 +184,23 @@ TEST(Paths, ProgramFolderThatCannotBeOne) {
     EXPECT_FALSE(std::filesystem::exists(tmp / "other"));
 }
 
+TEST(Paths, InstalledPartsFoundBelowTheProgramsFolder) {
+    TempFolder prefix, home;
+    ASSERT_TRUE(EnsureDirectory(prefix / "bin"));
+    ASSERT_TRUE(EnsureDirectory(prefix / "share/tolvan/sound"));
+    ASSERT_TRUE(WriteFileAtomic(prefix / "share/tolvan/rscdata.rcc", "qres"));
+    ASSERT_TRUE(WriteFileAtomic(prefix / "share/tolvan/sound/alarm.mp3", "ours"));
+    SetProgramFolder(home.Path(), prefix / "bin");
+    EXPECT_EQ(ResourceLibraryPath(), prefix / "share/tolvan/rscdata.rcc");
+    EXPECT_EQ(InstallSoundFolder(), prefix / "share/tolvan/sound");
+    EXPECT_TRUE(FileExists(home / "sound/alarm.mp3"));
+    // An unpacked install keeps everything beside the program, and that comes first.
+    ASSERT_TRUE(WriteFileAtomic(prefix / "bin/rscdata.rcc", "qres"));
+    ASSERT_TRUE(EnsureDirectory(prefix / "bin/sound"));
+    EXPECT_EQ(ResourceLibraryPath(), prefix / "bin/rscdata.rcc");
+    EXPECT_EQ(InstallSoundFolder(), prefix / "bin/sound");
+}
+
 TEST(Paths, GetDocumentsFolder) {
     TempFolder tmp;
     EnvGuard env;
