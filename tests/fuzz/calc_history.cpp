@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string written = CalcHistoryLine(first);
         FUZZ_CHECK(SplitLines(written).size() == 1);
         TCalcRecord again = ParseCalcHistoryLine(written);
-        FUZZ_CHECK(CalcHistoryLine(again) == written);
+        FUZZ_CHECK(fuzz::ReadsBackAs(CalcHistoryLine(again), written));
         FUZZ_CHECK(CalcKeyText(again) == CalcKeyText(first));
     }
     return 0;

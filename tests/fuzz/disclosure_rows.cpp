@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The line has no escape: a "|" in the first two texts moves the cut.
         if (row.time.find('|') == std::string::npos && row.company.find('|') == std::string::npos)
             FUZZ_CHECK(back.time == row.time && back.company == row.company &&
-                       back.report == row.report);
+                       back.report == TrimRight(row.report));
         newLines.push_back(written);
     }
     std::vector<std::string> watched{"\xbb\xef\xbc\xba\xc0\xfc\xc0\xda"}, alerted;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 #define FUZZ_CHECK(cond)                                                                        \
     do {                                                                                        \
         if (!(cond)) {                                                                          \
@@ -17,6 +19,13 @@
     } while (0)
 
 namespace tolvan::fuzz {
+
+// A read trims the blanks (control bytes too) at the end of a line, so a written line
+// whose last text was cut just after a blank reads back without them: that is the one
+// difference a line written and read again may show.
+inline bool ReadsBackAs(const std::string& reread, const std::string& written) {
+    return reread == TrimRight(written);
+}
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};

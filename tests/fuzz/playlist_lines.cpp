@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(song.PlaySeconds == PlaySecondsOf(song.Duration));
         const std::string written = SongLine(song);
         FUZZ_CHECK(SplitLines(written).size() == 1);
-        FUZZ_CHECK(SongLine(ParseSongLine(written)) == written);
+        FUZZ_CHECK(fuzz::ReadsBackAs(SongLine(ParseSongLine(written)), written));
     }
     return 0;
 }

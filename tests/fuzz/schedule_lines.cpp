@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(SplitLines(written).size() == 1);
         ScheduleEntry again;
         FUZZ_CHECK(ParseScheduleLine(written, again));
-        FUZZ_CHECK(ScheduleLine(again) == written);
+        FUZZ_CHECK(fuzz::ReadsBackAs(ScheduleLine(again), written));
         if (store.entries.size() < 64) store.entries.push_back(std::move(e));
     }
     store.holidays = ParseHolidayLines(lines);

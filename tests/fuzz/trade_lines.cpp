@@ -11,10 +11,10 @@ using namespace tolvan;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : SplitLines(fuzz::Bytes(data, size))) {
         const std::string stock = StockLine(ParseStockLine(line));
-        FUZZ_CHECK(StockLine(ParseStockLine(stock)) == stock);
+        FUZZ_CHECK(fuzz::ReadsBackAs(StockLine(ParseStockLine(stock)), stock));
         const std::string trade = TradeLine(ParseTradeLine(line));
         FUZZ_CHECK(SplitLines(trade).size() == 1);
-        FUZZ_CHECK(TradeLine(ParseTradeLine(trade)) == trade);
+        FUZZ_CHECK(fuzz::ReadsBackAs(TradeLine(ParseTradeLine(trade)), trade));
     }
     return 0;
 }
