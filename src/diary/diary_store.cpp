@@ -198,6 +198,11 @@ DiaryRead LoadDiaryText(double date, std::vector<std::string>& lines) {
     if (!Exists(path)) return DiaryRead::Ok;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return DiaryRead::Unreadable;
+    return ParseDiaryText(bytes, lines);
+}
+
+DiaryRead ParseDiaryText(std::string_view bytes, std::vector<std::string>& lines) {
+    lines.clear();
     DiaryRead result = DiaryRead::Ok;
     std::string plain;
     for (const auto& line : SplitLines(bytes)) {
@@ -281,6 +286,11 @@ DiaryIndexState LoadDiaryIndex(std::vector<DiaryDay>& days) {
     if (!Exists(path)) return DiaryIndexState::Missing;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return DiaryIndexState::Unreadable;
+    return ParseDiaryIndex(bytes, days);
+}
+
+DiaryIndexState ParseDiaryIndex(std::string_view bytes, std::vector<DiaryDay>& days) {
+    days.clear();
     DiaryIndexState state = DiaryIndexState::Loaded;
     std::string plain;
     for (const auto& line : SplitLines(bytes)) {

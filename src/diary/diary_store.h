@@ -39,6 +39,8 @@ enum class DiaryRead {
 
 // The day's text, unprotected; a missing file gives no lines.
 DiaryRead LoadDiaryText(double date, std::vector<std::string>& lines);
+// The same over a day file's bytes (Ok or Damaged).
+DiaryRead ParseDiaryText(std::string_view bytes, std::vector<std::string>& lines);
 
 // The result of a write over the diary's files.
 struct DiaryWrite {
@@ -66,6 +68,8 @@ enum class DiaryIndexState {
 
 // The index in file order, summaries cut to kDiarySummaryBytes.
 DiaryIndexState LoadDiaryIndex(std::vector<DiaryDay>& days);
+// The same over the index file's bytes (Loaded or Damaged).
+DiaryIndexState ParseDiaryIndex(std::string_view bytes, std::vector<DiaryDay>& days);
 
 struct DiaryDelete : DiaryWrite {
     std::vector<double> deleted;  // the days whose file is gone, in the order asked
