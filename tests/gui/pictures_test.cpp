@@ -9,10 +9,13 @@
 
 #include "gui/borderless.h"
 #include "gui/resources.h"
+#include "image_compare.h"
 
 using namespace tolvan;
 
 namespace {
+
+using test::MaxDifference;
 
 const int kRatio = TOLVAN_PICTURE_RATIO;
 
@@ -40,24 +43,11 @@ QImage Expected(const QString& item, int ratio = kRatio) {
     return ReadAll(ratio == 2 ? item + "@2x" : item, "PNG").images.value(0);
 }
 
+// Pixmaps hold premultiplied pixels: compared so, a loaded picture equals its item.
 QImage Plain(const QPixmap& p) {
     QImage image = p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
     return image;
-}
-
-// Pixmaps hold premultiplied pixels: compared so, a loaded picture equals its item.
-// Largest difference of any channel between two images of one size.
-int MaxDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
 }
 
 }  // namespace

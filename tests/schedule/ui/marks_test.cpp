@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "gui/resources.h"
+#include "image_compare.h"
 #include "schedule/schedule_store.h"
 #include "schedule/ui/schedule.h"
 #include "schedule/ui/timeselect.h"
@@ -12,6 +13,8 @@
 using namespace tolvan;
 
 namespace {
+
+using test::MaxDifference;
 
 const int kRatio = TOLVAN_PICTURE_RATIO;
 
@@ -30,18 +33,6 @@ QImage OnWhite(const char* name) {
     out.fill(Qt::white);
     QPainter(&out).drawImage(0, 0, picture);
     return out;
-}
-
-int MaxDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
 }
 
 }  // namespace
