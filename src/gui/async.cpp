@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include "base/tsan.h"
+
 namespace tolvan {
 
 namespace {
@@ -34,15 +36,26 @@ namespace detail {
 
 void StartOnWorker(Lane lane, std::function<void()> work) {
     RequestStarted();
-    Pool(lane)->start([work = std::move(work)]() mutable {
-        work();
+    // The pool's queue is a Qt mutex: the thread sanitizer is told of the hand-off.
+    auto box = std::make_shared<std::function<void()>>(std::move(work));
+    TOLVAN_TSAN_RELEASE(box.get());
+    Pool(lane)->start([box]() {
+        TOLVAN_TSAN_ACQUIRE(box.get());
+        (*box)();
         RequestEnded();
     });
 }
 
 void PostToUi(std::function<void()> step) {
+    // Likewise the event queue on the way back to the UI thread.
+    auto box = std::make_shared<std::function<void()>>(std::move(step));
+    TOLVAN_TSAN_RELEASE(box.get());
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [step = std::move(step)]() mutable { step(); },
+        QCoreApplication::instance(),
+        [box]() {
+            TOLVAN_TSAN_ACQUIRE(box.get());
+            (*box)();
+        },
         Qt::QueuedConnection);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include "base/tsan.h"
+
 namespace tolvan {
 
 namespace {
@@ -60,7 +62,11 @@ bool TCountThread::Stopped() {
 
 void TCountThread::Cancel() {
     Stop();
-    if (QThread::currentThread() != this) wait();
+    if (QThread::currentThread() != this) {
+        wait();
+        // Qt's wait is invisible to the thread sanitizer; the worker released at its end.
+        TOLVAN_TSAN_ACQUIRE(this);
+    }
 }
 
 bool TCountThread::Pause(int ms) {
@@ -81,6 +87,12 @@ void TCountThread::RunStep(int index) {
 }
 
 void TCountThread::run() {
+    // Whatever way run() ends, the thread sanitizer learns that it came before the wait
+    // in Cancel and the delete after `finished`.
+    struct Ended {
+        TCountThread* self;
+        ~Ended() { TOLVAN_TSAN_RELEASE(self); }
+    } ended{this};
     for (int i = 0; i < steps_; ++i) {
         {
             std::lock_guard lock(mutex_);
@@ -90,8 +102,14 @@ void TCountThread::run() {
         }
         // Posted to this object, which lives on the receiver's thread and is deleted only
         // after run() ends; the step looks at the receiver over there.
+        TOLVAN_TSAN_RELEASE(this);
         QMetaObject::invokeMethod(
-            this, [this, i] { RunStep(i); }, Qt::QueuedConnection);
+            this,
+            [this, i] {
+                TOLVAN_TSAN_ACQUIRE(this);
+                RunStep(i);
+            },
+            Qt::QueuedConnection);
         int extra = 0;
         {
             std::unique_lock lock(mutex_);
@@ -104,9 +122,11 @@ void TCountThread::run() {
     }
     // The done handler runs on the UI thread after the last step; the object itself is
     // deleted later (finished -> deleteLater), so the handler may still use it.
+    TOLVAN_TSAN_RELEASE(this);
     QMetaObject::invokeMethod(
         this,
         [this] {
+            TOLVAN_TSAN_ACQUIRE(this);
             if (!Stopped() && receiver_ && onDone_) onDone_();
         },
         Qt::QueuedConnection);
