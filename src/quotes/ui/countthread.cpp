@@ -2,13 +2,46 @@
 
 #include <chrono>
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "base/tsan.h"
 
 namespace tolvan {
 
 namespace {
 std::atomic<int> stepPauseMs{100};
+
+QEvent::Type CallType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 }  // namespace
+
+// The call waits under the mutex, which the thread sanitizer sees; the event only wakes
+// this object's thread and is made by Qt itself (a copy of a model), so nothing the
+// worker wrote is read before the lock, not even by the application's event filters.
+void TCountThread::PostCall(std::function<void()> call) {
+    static const QEvent model(CallType());
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    QCoreApplication::postEvent(this, model.clone());
+}
+
+bool TCountThread::event(QEvent* e) {
+    if (e->type() != CallType()) return QThread::event(e);
+    std::function<void()> call;
+    {
+        std::lock_guard lock(mutex_);
+        if (calls_.empty()) return true;
+        call = std::move(calls_.front());
+        calls_.pop_front();
+    }
+    call();
+    return true;
+}
 
 void TCountThread::SetStepPauseMs(int ms) {
     stepPauseMs = ms;
@@ -22,6 +55,10 @@ TCountThread::TCountThread(QObject* receiver, int steps, std::function<void(int)
                            std::function<void()> onDone)
     : receiver_(receiver), steps_(steps), onStep_(std::move(onStep)), onDone_(std::move(onDone)) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // Emitted on the worker as it ends, after Qt's last look at this object there.
+    connect(
+        this, &QThread::finished, this, [this] { TOLVAN_TSAN_RELEASE(this); },
+        Qt::DirectConnection);
     // A receiver gone with a step held or queued releases nothing: the worker ends then.
     if (receiver)
         connect(
@@ -60,7 +97,11 @@ bool TCountThread::Stopped() {
 
 void TCountThread::Cancel() {
     Stop();
-    if (QThread::currentThread() != this) wait();
+    if (QThread::currentThread() != this) {
+        wait();
+        // Qt's wait is invisible to the thread sanitizer; the worker released at its end.
+        TOLVAN_TSAN_ACQUIRE(this);
+    }
 }
 
 bool TCountThread::Pause(int ms) {
@@ -81,6 +122,12 @@ void TCountThread::RunStep(int index) {
 }
 
 void TCountThread::run() {
+    // Whatever way run() ends, the thread sanitizer learns that it came before the wait
+    // in Cancel and the delete after `finished`.
+    struct Ended {
+        TCountThread* self;
+        ~Ended() { TOLVAN_TSAN_RELEASE(self); }
+    } ended{this};
     for (int i = 0; i < steps_; ++i) {
         {
             std::lock_guard lock(mutex_);
@@ -90,8 +137,7 @@ void TCountThread::run() {
         }
         // Posted to this object, which lives on the receiver's thread and is deleted only
         // after run() ends; the step looks at the receiver over there.
-        QMetaObject::invokeMethod(
-            this, [this, i] { RunStep(i); }, Qt::QueuedConnection);
+        PostCall([this, i] { RunStep(i); });
         int extra = 0;
         {
             std::unique_lock lock(mutex_);
@@ -104,12 +150,9 @@ void TCountThread::run() {
     }
     // The done handler runs on the UI thread after the last step; the object itself is
     // deleted later (finished -> deleteLater), so the handler may still use it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!Stopped() && receiver_ && onDone_) onDone_();
-        },
-        Qt::QueuedConnection);
+    PostCall([this] {
+        if (!Stopped() && receiver_ && onDone_) onDone_();
+    });
 }
 
 }  // namespace tolvan

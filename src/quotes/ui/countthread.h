@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -41,8 +42,11 @@ public:
 
 protected:
     void run() override;
+    bool event(QEvent* e) override;
 
 private:
+    // Runs `call` on the receiver's thread; dropped if this object is gone first.
+    void PostCall(std::function<void()> call);
     void RunStep(int index);
     // No further step and no onDone; does not wait for the thread.
     void Stop();
@@ -62,6 +66,7 @@ private:
     bool released_ = false;
     int extraPause_ = 0;
     bool cancelled_ = false;
+    std::deque<std::function<void()>> calls_;  // posted by PostCall, run by event()
 };
 
 }  // namespace tolvan

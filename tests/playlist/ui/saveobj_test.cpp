@@ -271,11 +271,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(save.Browser() && save.Browser()->LoadFinished(), 60000);
         const QString text = QStringLiteral("Ab9:/?v=x_Y-z");
         save.TypeIntoField(text, false, QStringLiteral("mediaurl"), QStringLiteral("converter"));
-        QString value;
+        // Shared: the answers still pending when the test ends come when the page goes,
+        // after this frame is gone.
+        auto value = std::make_shared<QString>();
         QTRY_COMPARE_WITH_TIMEOUT(
             (save.Browser()->RunScript(QStringLiteral("document.getElementById('mediaurl').value"),
-                                       [&value](const QVariant& v) { value = v.toString(); }),
-             value),
+                                       [value](const QVariant& v) { *value = v.toString(); }),
+             *value),
             text, 30000);
     }
 
