@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QVariantMap>
 
+#include "base/autostart.h"
 #include "base/files.h"
 #include "gui/qtext.h"
 #include "gui/resources.h"
@@ -88,7 +89,8 @@ QString DesktopNotifier::IconName() {
     if (iconKnown_) return icon_;
     iconKnown_ = true;
     // The installed package puts the icon into the theme.
-    if (QIcon::hasThemeIcon(QStringLiteral("tolvan"))) return icon_ = QStringLiteral("tolvan");
+    const QString themed = QString::fromLatin1(kDesktopAppId);
+    if (QIcon::hasThemeIcon(themed)) return icon_ = themed;
     // Otherwise a picture of the program's icon, in the user's own runtime folder.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty()) return icon_;
@@ -111,7 +113,7 @@ void DesktopNotifier::Send(const QString& summary, const QString& body, uint rep
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // Texts from pages and files (company names) are shown as typed, never as markup.
     const QString shown = markup_ == 0 ? body : body.toHtmlEscaped();
-    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("tolvan")}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopAppId)}};
     call << QStringLiteral("Tolvan") << replaces << IconName() << summary << shown << QStringList()
          << hints << qint32(ms);
     auto* w = new QDBusPendingCallWatcher(Bus().asyncCall(call, AnswerTimeoutMs()), this);

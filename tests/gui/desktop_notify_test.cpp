@@ -93,7 +93,11 @@ private slots:
         QCOMPARE(server.Calls(kClose)[0].id, calls[0].id);
         // The program's icon: the theme's name or a picture file that exists.
         QVERIFY(!calls[0].icon.isEmpty());
-        QVERIFY(calls[0].icon == QLatin1String("tolvan") || QFileInfo(calls[0].icon).isFile());
+        QVERIFY(calls[0].icon == QLatin1String("org.tolvan.Tolvan") ||
+                QFileInfo(calls[0].icon).isFile());
+        // Named after the installed desktop entry, so the desktop groups them under it.
+        QCOMPARE(calls[0].hints.value(QStringLiteral("desktop-entry")).toString(),
+                 QStringLiteral("org.tolvan.Tolvan"));
         QCOMPARE(tray.count(), 0);
 
         // The next balloon after a hide is a new notification.
