@@ -24,7 +24,10 @@ std::string WithSlash(std::string folder) {
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    return home && *home ? home : "/root";
+    std::string folder = home && *home ? home : "/root";
+    // "/home/me/" would give "/home/me//Documents" in every path shown to the user.
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 std::string EnvOr(const char* name, const std::string& fallback) {

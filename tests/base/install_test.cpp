@@ -207,6 +207,8 @@ TEST(Paths, GetDocumentsFolder) {
     env.Set("HOME", tmp / "user");
     env.Set("XDG_CONFIG_HOME", tmp / "config");
     EXPECT_EQ(GetDocumentsFolder(), tmp / "user/Documents");
+    env.Set("HOME", tmp / "user/");
+    EXPECT_EQ(GetDocumentsFolder(), tmp / "user/Documents");
     ASSERT_TRUE(EnsureDirectory(tmp / "config"));
     ASSERT_TRUE(WriteLines(tmp / "config/user-dirs.dirs",
                            {"# written by xdg-user-dirs-update", "XDG_DESKTOP_DIR=\"$HOME/Desk\"",
