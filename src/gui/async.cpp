@@ -1,15 +1,13 @@
 #include "gui/async.h"
 
-#include <deque>
 #include <memory>
-#include <mutex>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
 
 #include "base/tsan.h"
+#include "gui/call_queue.h"
 
 namespace tolvan {
 
@@ -55,46 +53,17 @@ private:
     std::function<void()> work_;
 };
 
-QEvent::Type StepType() {
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-// Runs the steps on the UI thread, one per event, in the order they were posted. The
-// steps wait under a mutex the thread sanitizer sees; the event only wakes the UI thread
-// and is made by Qt itself (a copy of a model), so nothing of ours is read before the
-// lock is taken, not even by the application's event filters.
+// Runs the steps on the UI thread, one per event, in the order they were posted.
 class Relay : public QObject {
 public:
-    void Post(std::function<void()> step) {
-        static const QEvent model(StepType());
-        {
-            std::lock_guard lock(mutex_);
-            steps_.push_back(std::move(step));
-        }
-        QCoreApplication::postEvent(this, model.clone());
-    }
-
-    bool event(QEvent* e) override {
-        if (e->type() != StepType()) return QObject::event(e);
-        std::function<void()> step;
-        {
-            std::lock_guard lock(mutex_);
-            if (steps_.empty()) return true;
-            step = std::move(steps_.front());
-            steps_.pop_front();
-        }
-        step();
-        return true;
-    }
+    void Post(std::function<void()> step) { steps_.Post(this, std::move(step)); }
+    bool event(QEvent* e) override { return steps_.Handle(e) || QObject::event(e); }
 
 private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> steps_;
+    CallQueue steps_;
 };
 
-// Never destroyed, like the pools; made by whichever thread asks first, it lives on
-// the UI thread.
+// Never destroyed, like the pools; it lives on the UI thread.
 Relay* UiRelay() {
     static Relay* relay = [] {
         auto* r = new Relay;
@@ -108,6 +77,10 @@ Relay* UiRelay() {
 
 void StartOnWorker(Lane lane, std::function<void()> work) {
     RequestStarted();
+    // Made here, before any worker can post to it, so the thread sanitizer sees the relay
+    // built before the UI thread reads it (a worker's own construction would reach the UI
+    // thread only through Qt's event queue).
+    UiRelay();
     auto* job = new Job(std::move(work));
     TOLVAN_TSAN_RELEASE(job);
     Pool(lane)->start(job);

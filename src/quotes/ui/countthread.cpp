@@ -2,45 +2,20 @@
 
 #include <chrono>
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include "base/tsan.h"
 
 namespace tolvan {
 
 namespace {
 std::atomic<int> stepPauseMs{100};
-
-QEvent::Type CallType() {
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
 }  // namespace
 
-// The call waits under the mutex, which the thread sanitizer sees; the event only wakes
-// this object's thread and is made by Qt itself (a copy of a model), so nothing the
-// worker wrote is read before the lock, not even by the application's event filters.
 void TCountThread::PostCall(std::function<void()> call) {
-    static const QEvent model(CallType());
-    {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    QCoreApplication::postEvent(this, model.clone());
+    calls_.Post(this, std::move(call));
 }
 
 bool TCountThread::event(QEvent* e) {
-    if (e->type() != CallType()) return QThread::event(e);
-    std::function<void()> call;
-    {
-        std::lock_guard lock(mutex_);
-        if (calls_.empty()) return true;
-        call = std::move(calls_.front());
-        calls_.pop_front();
-    }
-    call();
-    return true;
+    return calls_.Handle(e) || QThread::event(e);
 }
 
 void TCountThread::SetStepPauseMs(int ms) {

@@ -5,12 +5,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 
 #include <QPointer>
 #include <QThread>
+
+#include "gui/call_queue.h"
 
 namespace tolvan {
 
@@ -66,7 +67,7 @@ private:
     bool released_ = false;
     int extraPause_ = 0;
     bool cancelled_ = false;
-    std::deque<std::function<void()>> calls_;  // posted by PostCall, run by event()
+    CallQueue calls_;  // posted by PostCall, run by event()
 };
 
 }  // namespace tolvan
